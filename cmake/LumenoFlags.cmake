@@ -1,0 +1,28 @@
+# Compiler settings shared by the plug-in, the host library, the tools and
+# the tests. The numerics flags live here and nowhere else.
+
+option(LUMENO_WERROR "Treat warnings as errors" OFF)
+
+# Exact IEEE arithmetic: no contraction into fused multiply-adds, no
+# fast-math, and SSE2 rather than x87 on 32-bit x86 (x87 computes in extended
+# precision and rounds twice).
+add_library(lumeno_numerics INTERFACE)
+target_compile_options(lumeno_numerics INTERFACE -ffp-contract=off -fno-fast-math)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
+  target_compile_options(lumeno_numerics INTERFACE -msse2 -mfpmath=sse)
+  if(WIN32)
+    # Windows hosts promise only 4-byte stack alignment.
+    target_compile_options(lumeno_numerics INTERFACE -mstackrealign)
+  endif()
+endif()
+
+add_library(lumeno_warnings INTERFACE)
+target_compile_options(lumeno_warnings INTERFACE -Wall -Wextra -Wfloat-conversion)
+if(LUMENO_WERROR)
+  target_compile_options(lumeno_warnings INTERFACE -Werror)
+endif()
+
+# Code that runs inside a host's process: nothing may throw across the C ABI.
+add_library(lumeno_plugin_code INTERFACE)
+target_compile_options(lumeno_plugin_code INTERFACE -fno-exceptions -fno-rtti)
+target_link_libraries(lumeno_plugin_code INTERFACE lumeno_numerics lumeno_warnings)

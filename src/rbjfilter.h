@@ -1,0 +1,134 @@
+// One biquad section in direct form I, designed by the Audio EQ Cookbook
+// formulas. Designs compute in double and round to float where marked; the
+// per-sample step computes in double from float operands and rounds once.
+#pragma once
+
+#include <cmath>
+
+#include "edition.h"
+
+class Rbjfiltr {
+public:
+    // Design kinds by their type code.
+#if LUMENO_EDITION == 1 || LUMENO_EDITION == 2
+    static constexpr int kLowPass = 0;
+    static constexpr int kHighPass = 1;
+#else
+    static constexpr int kLowShelf = 1;
+    static constexpr int kHighShelf = 2;
+#endif
+
+    struct Coefficients {
+        float b0a0, b1a0, b2a0, a1a0, a2a0;
+    };
+    struct History {
+        float ou1, ou2, in1, in2;
+    };
+
+    Rbjfiltr() : b0a0(0.0f), b1a0(0.0f), b2a0(0.0f), a1a0(0.0f), a2a0(0.0f), ou1(0.0f), ou2(0.0f), in1(0.0f), in2(0.0f)
+    {
+    }
+
+    // y[n] = b0/a0 x[n] + b1/a0 x[n-1] + b2/a0 x[n-2] - a1/a0 y[n-1] - a2/a0 y[n-2]
+    // Each product of two floats is exact in double; the sum runs left to
+    // right in double and is rounded to float once.
+    float filter(float in0)
+    {
+        const double sum = (((static_cast<double>(b0a0) * in0 + static_cast<double>(b1a0) * in1) +
+                             static_cast<double>(b2a0) * in2) -
+                            static_cast<double>(a1a0) * ou1) -
+                           static_cast<double>(a2a0) * ou2;
+        const float yn = static_cast<float>(sum);  // the section's one rounding point
+        in2 = in1;
+        in1 = in0;
+        ou2 = ou1;
+        ou1 = yn;
+        return yn;
+    }
+
+    // Replaces the five coefficients; the history carries on. An unknown
+    // type code leaves the coefficients as they were.
+    void calc_filter_coeffs(int type, double frequency, double sample_rate, double q, double db_gain)
+    {
+        const double temp_pi = 3.141592653589793;
+        const double omega = (2.0 * temp_pi * frequency) / sample_rate;
+        const double tsin = std::sin(omega);
+        const double tcos = std::cos(omega);
+
+#if LUMENO_EDITION == 1 || LUMENO_EDITION == 2
+        (void)db_gain;  // low-pass and high-pass have no gain
+        const double alpha = tsin / (2.0 * q);
+        double b0, b1, b2;
+        if (type == kLowPass) {
+            b0 = (1.0 - tcos) / 2.0;
+            b1 = 1.0 - tcos;
+            b2 = (1.0 - tcos) / 2.0;
+        } else if (type == kHighPass) {
+            b0 = (1.0 + tcos) / 2.0;
+            b1 = -(1.0 + tcos);
+            b2 = (1.0 + tcos) / 2.0;
+        } else {
+            return;
+        }
+        const double a0 = 1.0 + alpha;
+        const double a1 = -2.0 * tcos;
+        const double a2 = 1.0 - alpha;
+#else
+        const double A = std::pow(10.0, db_gain / 40.0);
+        const double beta = std::sqrt(A) / q;
+        // Each raw coefficient is rounded to float before the division by a0.
+        double b0, b1, b2, a0, a1, a2;
+        if (type == kLowShelf) {
+            b0 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) + beta * tsin));
+            b1 = toFloat((A + A) * ((A - 1.0) - (A + 1.0) * tcos));
+            b2 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) - beta * tsin));
+            a0 = toFloat(((A + 1.0) + (A - 1.0) * tcos) + beta * tsin);
+            a1 = toFloat(-2.0 * ((A - 1.0) + (A + 1.0) * tcos));
+            a2 = toFloat(((A + 1.0) + (A - 1.0) * tcos) - beta * tsin);
+        } else if (type == kHighShelf) {
+            b0 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) + beta * tsin));
+            b1 = toFloat((-2.0 * A) * ((A - 1.0) + (A + 1.0) * tcos));
+            b2 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) - beta * tsin));
+            a0 = toFloat(((A + 1.0) - (A - 1.0) * tcos) + beta * tsin);
+            a1 = toFloat(2.0 * ((A - 1.0) - (A + 1.0) * tcos));
+            a2 = toFloat(((A + 1.0) - (A - 1.0) * tcos) - beta * tsin);
+        } else {
+            return;
+        }
+#endif
+        // Normalized by a0 in double, each quotient rounded to float once.
+        b0a0 = static_cast<float>(b0 / a0);
+        b1a0 = static_cast<float>(b1 / a0);
+        b2a0 = static_cast<float>(b2 / a0);
+        a1a0 = static_cast<float>(a1 / a0);
+        a2a0 = static_cast<float>(a2 / a0);
+    }
+
+    bool historyIsFinite() const
+    {
+        return std::isfinite(ou1) && std::isfinite(ou2) && std::isfinite(in1) && std::isfinite(in2);
+    }
+    void clearHistory()
+    {
+        ou1 = 0.0f;
+        ou2 = 0.0f;
+        in1 = 0.0f;
+        in2 = 0.0f;
+    }
+
+    Coefficients coefficients() const { return {b0a0, b1a0, b2a0, a1a0, a2a0}; }
+    History history() const { return {ou1, ou2, in1, in2}; }
+
+private:
+    static double toFloat(double raw) { return static_cast<float>(raw); }
+
+    float b0a0;
+    float b1a0;
+    float b2a0;
+    float a1a0;
+    float a2a0;
+    float ou1;
+    float ou2;
+    float in1;
+    float in2;
+};
