@@ -1,0 +1,45 @@
+# Shared by the launcher and its stages: package installs and small helpers.
+# Sourced, not run.
+
+LUMENO_ROOT=${LUMENO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+
+lumeno_log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
+
+# Runs a command as root: directly when we are root, else through sudo.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs the Debian packages that are not installed yet (package names may
+# carry an architecture, as in wine32:i386). Refreshes the package lists once
+# per run, before the first install.
+need_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    lumeno_log "installing ${missing[*]}"
+    if [ -z "${LUMENO_APT_UPDATED:-}" ]; then
+        as_root apt-get update -q
+        export LUMENO_APT_UPDATED=1
+    fi
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# What every build needs.
+need_build_tools() {
+    need_packages build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev \
+        libbenchmark-dev libsndfile1-dev libcli11-dev
+}
+
+# Parallel jobs for builds and tests: every core.
+lumeno_jobs() { nproc 2>/dev/null || echo 2; }
+
+# Configures, builds and tests one preset.
+build_and_test_preset() {
+    local preset=$1
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(lumeno_jobs)"
+    ctest --preset "$preset" -j "$(lumeno_jobs)"
+}
