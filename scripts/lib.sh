@@ -21,10 +21,11 @@ need_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     lumeno_log "installing ${missing[*]}"
     if [ -z "${LUMENO_APT_UPDATED:-}" ]; then
-        as_root apt-get update -q
+        as_root apt-get -o DPkg::Lock::Timeout=900 update -q
         export LUMENO_APT_UPDATED=1
     fi
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "${missing[@]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y \
+        --no-install-recommends "${missing[@]}"
 }
 
 # What every build needs.
