@@ -1,6 +1,7 @@
 #include "lumeno.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -59,6 +60,22 @@ constexpr ParameterInfo kParameters[kNumParams] = {
 
 bool isValidIndex(VstInt32 index) { return index >= 0 && index < kNumParams; }
 
+std::uint32_t bitsOf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+bandsplit::Section toKernel(const Rbjfiltr& section)
+{
+    const Rbjfiltr::Coefficients c = section.coefficients();
+    const Rbjfiltr::History h = section.history();
+    return {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0, h.ou1, h.ou2, h.in1, h.in2};
+}
+
+void takeHistory(Rbjfiltr& section, const bandsplit::Section& s) { section.setHistory({s.ou1, s.ou2, s.in1, s.in2}); }
+
 }  // namespace
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
@@ -85,6 +102,10 @@ Lumeno::Lumeno(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, k
 
     sampleRate = static_cast<int>(getSampleRate());  // truncation; the base's default 44100
     vst_strncpy(programName, "Default", kVstMaxProgNameLen);
+
+    kernelPath = bandsplit::fastestPath();
+    designedFor = {};
+    designed = false;
 }
 
 Lumeno::~Lumeno() = default;
@@ -199,11 +220,28 @@ void Lumeno::clearNonFiniteHistories()
             section->clearHistory();
 }
 
+// The six designs depend only on the controls read here and the sample
+// rate; when none of them changed since the last design, the coefficients
+// would come out the same bits, and the design is skipped.
 void Lumeno::designSections()
 {
+    // Each control is read once: the value compared is the value designed from.
+    const float lowControl = fLowFreq.load(kRelaxed);
+    const float highControl = fHighFreq.load(kRelaxed);
+#if LUMENO_EDITION == 3
+    const float strengthControl = fStrength.load(kRelaxed);
+#else
+    const float strengthControl = 0.0f;  // low-pass and high-pass designs have no gain
+#endif
+    const DesignInputs inputs = {bitsOf(lowControl), bitsOf(highControl), bitsOf(strengthControl), sampleRate};
+    if (designed && inputs == designedFor)
+        return;
+    designedFor = inputs;
+    designed = true;
+
     const double sample_rate = static_cast<double>(sampleRate);
-    const double low = static_cast<double>(fLowFreq.load(kRelaxed));
-    const double high = static_cast<double>(fHighFreq.load(kRelaxed));
+    const double low = static_cast<double>(lowControl);
+    const double high = static_cast<double>(highControl);
     auto design = [sample_rate](Rbjfiltr& section, int type, double frequency, double q, double db_gain) {
         section.calc_filter_coeffs(type, limitFrequency(frequency, sample_rate), sample_rate, q, db_gain);
     };
@@ -219,7 +257,7 @@ void Lumeno::designSections()
     constexpr double q = 0.8;
     const int wspf = 12800;  // the low-band chain's frequency scale
     const int wspl = 7000;   // the high-band chain's frequency scale
-    double db_gain = -30.0 * std::pow(static_cast<double>(fStrength.load(kRelaxed)), 4.0);
+    double db_gain = -30.0 * std::pow(static_cast<double>(strengthControl), 4.0);
     if (db_gain < kMinShelfGainDb)
         db_gain = kMinShelfGainDb;
     design(lp1, Rbjfiltr::kHighShelf, low * wspf, q, db_gain);
@@ -231,47 +269,37 @@ void Lumeno::designSections()
 #endif
 }
 
+bandsplit::MixControls Lumeno::mixControls() const
+{
+#if LUMENO_EDITION == 1
+    return {&fStrength, nullptr, nullptr, nullptr};
+#elif LUMENO_EDITION == 2
+    return {&fStrength, &fLowGain, &fHighGain, &fOutput};
+#else
+    return {nullptr, &fLowGain, &fHighGain, &fOutput};
+#endif
+}
+
 void Lumeno::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    float* in1 = inputs[0];
-    float* in2 = inputs[1];
-    float* out1 = outputs[0];
-    float* out2 = outputs[1];
-
     clearNonFiniteHistories();
     designSections();
+    if (sampleFrames <= 0)
+        return;
 
-    // Both inputs of a frame are read before its outputs are written, so the
-    // buffers may be the same or crossed. Every right-hand side below is
-    // evaluated in double from float operands and rounded once, at the store.
-    while (--sampleFrames >= 0) {
-        const float left = *in1++;
-        const float right = *in2++;
-        const float mid = left + right;
-        const float side = left - right;
-        const float xn = mid;
-        const float low = lp3.filter(lp2.filter(lp1.filter(xn)));
-        const float high = hp3.filter(hp2.filter(hp1.filter(xn)));
-#if LUMENO_EDITION == 1
-        const double strength = fStrength.load(kRelaxed);
-        const float yn = static_cast<float>((static_cast<double>(high) + low) * strength + (1.0 - strength) * mid);
-        *out1++ = static_cast<float>((static_cast<double>(yn) + side) / 2.0);
-        *out2++ = static_cast<float>((static_cast<double>(yn) - side) / 2.0);
-#elif LUMENO_EDITION == 2
-        const double strength = fStrength.load(kRelaxed);
-        const double lowGain = fLowGain.load(kRelaxed);
-        const double highGain = fHighGain.load(kRelaxed);
-        const double output = fOutput.load(kRelaxed);
-        const float yn = static_cast<float>((low * lowGain + high * highGain) * strength + mid * (1.0 - strength));
-        *out1++ = static_cast<float>((static_cast<double>(yn) + side) * output);
-        *out2++ = static_cast<float>((static_cast<double>(yn) - side) * output);
-#else
-        const double lowGain = fLowGain.load(kRelaxed);
-        const double highGain = fHighGain.load(kRelaxed);
-        const double output = fOutput.load(kRelaxed);
-        const float yn = static_cast<float>(highGain * high + lowGain * low);
-        *out1++ = static_cast<float>(((static_cast<double>(yn) + side) / 2.0) * output);
-        *out2++ = static_cast<float>(((static_cast<double>(yn) - side) / 2.0) * output);
-#endif
-    }
+    // Per frame: mid = left + right and side = left - right as floats, the mid
+    // through lp1, lp2, lp3 and through hp1, hp2, hp3, then the edition's mix,
+    // which reads its controls anew for every frame. Both inputs of a frame are
+    // read before its outputs are written, so the buffers may be the same or
+    // crossed.
+    bandsplit::Chains chains = {{toKernel(lp1), toKernel(lp2), toKernel(lp3)},
+                                {toKernel(hp1), toKernel(hp2), toKernel(hp3)}};
+    bandsplit::process<LUMENO_EDITION>(kernelPath, chains, mixControls(), inputs[0], inputs[1], outputs[0],
+                                       outputs[1], sampleFrames);
+    takeHistory(lp1, chains.low[0]);
+    takeHistory(lp2, chains.low[1]);
+    takeHistory(lp3, chains.low[2]);
+    takeHistory(hp1, chains.high[0]);
+    takeHistory(hp2, chains.high[1]);
+    takeHistory(hp3, chains.high[2]);
 }

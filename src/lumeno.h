@@ -5,7 +5,10 @@
 
 #include <atomic>
 
+#include <cstdint>
+
 #include "../vst2/audioeffect.h"
+#include "bandsplit_kernel.h"
 #include "edition.h"
 #include "rbjfilter.h"
 
@@ -50,6 +53,19 @@ private:
     Control* controlAt(VstInt32 index);  // null outside the edition's indices
     void clearNonFiniteHistories();
     void designSections();
+    bandsplit::MixControls mixControls() const;
+
+    // What the six designs last read, controls as bit patterns: equal bits
+    // give equal coefficients, and a NaN equals only the same NaN.
+    struct DesignInputs {
+        std::uint32_t lowFreq, highFreq, strength;
+        int sampleRate;
+        bool operator==(const DesignInputs& o) const
+        {
+            return lowFreq == o.lowFreq && highFreq == o.highFreq && strength == o.strength &&
+                   sampleRate == o.sampleRate;
+        }
+    };
 
     Control fLowFreq;
     Control fHighFreq;
@@ -68,4 +84,8 @@ private:
 
     int sampleRate;
     char programName[kVstMaxProgNameLen + 1];
+
+    bandsplit::Path kernelPath;  // the fastest this CPU runs
+    DesignInputs designedFor;
+    bool designed;  // false until the first design step
 };

@@ -1,0 +1,76 @@
+// The per-frame work of one block of the band split: the mid through the
+// low-band and the high-band chain, three sections each, and the edition's
+// mix of the two bands with the mid and the side.
+//
+// There are several implementations and they compute the same floats, bit
+// for bit: a portable one (one section step after the other, frame by frame),
+// one for SSE2 and one for FMA3, the last two chosen at run time by what the
+// CPU offers. The code is the same for every edition; the edition picks the
+// mix through the template argument.
+#pragma once
+
+#include <atomic>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define LUMENO_KERNEL_X86 1  // the SSE2 and FMA3 kernels are compiled in
+#endif
+
+namespace bandsplit {
+
+// One section as the kernels read and write it: the five normalized
+// coefficients and the four history values of a Rbjfiltr, in its order.
+struct Section {
+    float b0a0, b1a0, b2a0, a1a0, a2a0;
+    float ou1, ou2, in1, in2;
+};
+
+// The six sections: low[0..2] are lp1..lp3, high[0..2] are hp1..hp3.
+struct Chains {
+    Section low[3];
+    Section high[3];
+};
+
+// The controls the mix reads, every frame, each once per frame, in frame
+// order: a change made during a block reaches the frames after it. An
+// edition leaves the ones it does not read null: edition 1 reads strength,
+// edition 2 all four, edition 3 the gains and the output.
+struct MixControls {
+    const std::atomic<float>* strength;
+    const std::atomic<float>* lowGain;
+    const std::atomic<float>* highGain;
+    const std::atomic<float>* output;
+};
+
+enum class Path {
+    Portable,  // plain C++; the reference the others are held against
+    Sse2,      // the two chains in the two lanes of an SSE2 register, sections overlapped across frames
+    Fma,       // the same with fused multiply-adds where they round exactly like the separate steps
+};
+
+// Whether the path is compiled in and the CPU running this can execute it.
+bool isSupported(Path path);
+// The fastest supported path (the CPU is asked once, at load).
+Path fastestPath();
+const char* pathName(Path path);
+
+// Runs frames frames (none when frames is not positive) through the chains
+// and the mix of the edition (1, 2 or 3), advancing the sections' histories;
+// the coefficients are only read. Each frame's inputs are read before its
+// outputs are written, so an output channel may be the same buffer as an
+// input channel. An unsupported path runs as the portable one, and so does a
+// block whose output and input buffers overlap without being the same.
+template <int kEdition>
+void process(Path path, Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+             float* outLeft, float* outRight, int frames);
+
+namespace detail {
+// The SIMD kernels, one per file and instruction set; process() chooses.
+template <int kEdition>
+void processSse2(Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+                 float* outLeft, float* outRight, int frames);
+template <int kEdition>
+void processFma(Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+                float* outLeft, float* outRight, int frames);
+}  // namespace detail
+
+}  // namespace bandsplit

@@ -1,0 +1,47 @@
+// The mix of one frame, shared by every kernel. Internal to the kernel
+// sources: each file that includes it gets its own copy (unnamed namespace),
+// compiled for that file's instruction set, so no out-of-line copy built for
+// one instruction set can stand in for another's.
+#pragma once
+
+#include <atomic>
+
+#include "bandsplit_kernel.h"
+
+namespace bandsplit {
+namespace {
+
+// mid, side, low and high are floats, passed widened to double (exactly).
+// Every right-hand side is evaluated in double and rounded to float once, at
+// the store; the controls are read here, once for this frame.
+template <int kEdition>
+inline void mixFrame(const MixControls& controls, double mid, double side, double low, double high, float* left,
+                     float* right)
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    static_assert(kEdition >= 1 && kEdition <= 3, "editions are 1, 2 and 3");
+    if constexpr (kEdition == 1) {
+        const double strength = controls.strength->load(relaxed);
+        const float yn = static_cast<float>((high + low) * strength + (1.0 - strength) * mid);
+        *left = static_cast<float>((static_cast<double>(yn) + side) / 2.0);
+        *right = static_cast<float>((static_cast<double>(yn) - side) / 2.0);
+    } else if constexpr (kEdition == 2) {
+        const double strength = controls.strength->load(relaxed);
+        const double lowGain = controls.lowGain->load(relaxed);
+        const double highGain = controls.highGain->load(relaxed);
+        const double output = controls.output->load(relaxed);
+        const float yn = static_cast<float>((low * lowGain + high * highGain) * strength + mid * (1.0 - strength));
+        *left = static_cast<float>((static_cast<double>(yn) + side) * output);
+        *right = static_cast<float>((static_cast<double>(yn) - side) * output);
+    } else {
+        const double lowGain = controls.lowGain->load(relaxed);
+        const double highGain = controls.highGain->load(relaxed);
+        const double output = controls.output->load(relaxed);
+        const float yn = static_cast<float>(highGain * high + lowGain * low);
+        *left = static_cast<float>(((static_cast<double>(yn) + side) / 2.0) * output);
+        *right = static_cast<float>(((static_cast<double>(yn) - side) / 2.0) * output);
+    }
+}
+
+}  // namespace
+}  // namespace bandsplit

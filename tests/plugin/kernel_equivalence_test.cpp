@@ -1,0 +1,489 @@
+// The block kernels held against the reference formulation, bit for bit:
+// six Rbjfiltr sections stepped one call per sample and the mix written from
+// the edition's formula, on long seeded signals, with coefficients and mix
+// controls that change between blocks, blocks of every length from 0 up,
+// buffers apart, the same, crossed and overlapping, and the histories the
+// sections are left with. Every path this CPU runs is checked.
+//
+// Built with LUMENO_EDITION=1: the reference sections are designed as
+// low-pass and high-pass sections (at corners and q values far beyond what
+// the plug-in uses, so the coefficients cover a wide range); their per-sample
+// step is the same in every edition, and the kernels take the edition of the
+// mix as a template argument.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bandsplit_kernel.h"
+#include "rbjfilter.h"
+
+namespace bandsplit {
+void PrintTo(Path path, std::ostream* os) { *os << pathName(path); }
+}  // namespace bandsplit
+
+namespace {
+
+using bandsplit::Path;
+
+struct Controls {
+    std::atomic<float> strength{0.8f};
+    std::atomic<float> lowGain{1.0f};
+    std::atomic<float> highGain{1.0f};
+    std::atomic<float> output{0.5f};
+
+    bandsplit::MixControls forKernel(int edition) const
+    {
+        return {edition == 3 ? nullptr : &strength, edition == 1 ? nullptr : &lowGain,
+                edition == 1 ? nullptr : &highGain, edition == 1 ? nullptr : &output};
+    }
+};
+
+// One frame's mix as the editions define it: double arithmetic from float
+// operands, one rounding to float at each store.
+void referenceMix(int edition, const Controls& c, float mid, float side, float low, float high, float* left,
+                  float* right)
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (edition == 1) {
+        const double strength = c.strength.load(relaxed);
+        const float yn = static_cast<float>((static_cast<double>(high) + low) * strength + (1.0 - strength) * mid);
+        *left = static_cast<float>((static_cast<double>(yn) + side) / 2.0);
+        *right = static_cast<float>((static_cast<double>(yn) - side) / 2.0);
+    } else if (edition == 2) {
+        const double strength = c.strength.load(relaxed);
+        const double lowGain = c.lowGain.load(relaxed);
+        const double highGain = c.highGain.load(relaxed);
+        const double output = c.output.load(relaxed);
+        const float yn = static_cast<float>((low * lowGain + high * highGain) * strength + mid * (1.0 - strength));
+        *left = static_cast<float>((static_cast<double>(yn) + side) * output);
+        *right = static_cast<float>((static_cast<double>(yn) - side) * output);
+    } else {
+        const double lowGain = c.lowGain.load(relaxed);
+        const double highGain = c.highGain.load(relaxed);
+        const double output = c.output.load(relaxed);
+        const float yn = static_cast<float>(highGain * high + lowGain * low);
+        *left = static_cast<float>(((static_cast<double>(yn) + side) / 2.0) * output);
+        *right = static_cast<float>(((static_cast<double>(yn) - side) / 2.0) * output);
+    }
+}
+
+struct Reference {
+    Rbjfiltr lp[3];
+    Rbjfiltr hp[3];
+
+    // Frame by frame on whatever memory the pointers share, as a host's
+    // buffers would be used by a one-call-per-sample loop.
+    void process(int edition, const Controls& c, const float* inLeft, const float* inRight, float* outLeft,
+                 float* outRight, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            const float left = inLeft[i];
+            const float right = inRight[i];
+            const float mid = left + right;
+            const float side = left - right;
+            const float low = lp[2].filter(lp[1].filter(lp[0].filter(mid)));
+            const float high = hp[2].filter(hp[1].filter(hp[0].filter(mid)));
+            referenceMix(edition, c, mid, side, low, high, outLeft + i, outRight + i);
+        }
+    }
+
+    bandsplit::Chains chains() const
+    {
+        bandsplit::Chains chains{};
+        for (int k = 0; k < 3; ++k) {
+            chains.low[k] = toKernel(lp[k]);
+            chains.high[k] = toKernel(hp[k]);
+        }
+        return chains;
+    }
+
+    static bandsplit::Section toKernel(const Rbjfiltr& f)
+    {
+        const auto c = f.coefficients();
+        const auto h = f.history();
+        return {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0, h.ou1, h.ou2, h.in1, h.in2};
+    }
+};
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    std::uint64_t next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
+    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+
+private:
+    std::uint64_t state_;
+};
+
+// A stereo signal in segments of different character: noise at levels from
+// -60 dB to +20 dB, silence (the sections decay into subnormal numbers),
+// noise at subnormal levels, and tones near the corners.
+std::vector<float> makeSignal(Random& rng, int frames, bool nonFinite)
+{
+    std::vector<float> s(static_cast<std::size_t>(2 * frames));
+    int i = 0;
+    while (i < frames) {
+        const int length = 1 + rng.below(3000);
+        const int kind = rng.below(5);
+        const double level = std::pow(10.0, rng.between(-3.0, 1.0));
+        const double tone = rng.between(0.0001, 0.5);
+        for (int n = 0; n < length && i < frames; ++n, ++i) {
+            float l = 0.0f;
+            float r = 0.0f;
+            switch (kind) {
+            case 0:
+            case 1:
+                l = static_cast<float>(level * rng.between(-1.0, 1.0));
+                r = static_cast<float>(level * rng.between(-1.0, 1.0));
+                break;
+            case 2:  // silence
+                break;
+            case 3:
+                l = static_cast<float>(1e-40 * rng.between(-1.0, 1.0));
+                r = static_cast<float>(1e-41 * rng.between(-1.0, 1.0));
+                break;
+            default:
+                l = static_cast<float>(level * std::sin(tone * n));
+                r = static_cast<float>(level * std::sin(tone * n * 1.01 + 0.3));
+                break;
+            }
+            s[static_cast<std::size_t>(2 * i)] = l;
+            s[static_cast<std::size_t>(2 * i + 1)] = r;
+        }
+    }
+    if (nonFinite) {
+        const float specials[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+        for (int k = 0; k < frames / 5000 + 1; ++k)
+            s[static_cast<std::size_t>(rng.below(2 * frames))] = specials[rng.below(4)];
+    }
+    return s;
+}
+
+// Designs the six reference sections at random corners and q values.
+void redesign(Random& rng, Reference& ref)
+{
+    const double rate = 44100.0;
+    for (int k = 0; k < 3; ++k) {
+        ref.lp[k].calc_filter_coeffs(Rbjfiltr::kLowPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
+                                     rng.between(0.3, 8.0), 0.0);
+        ref.hp[k].calc_filter_coeffs(Rbjfiltr::kHighPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
+                                     rng.between(0.3, 8.0), 0.0);
+    }
+}
+
+void newControls(Random& rng, Controls& c)
+{
+    const float strengths[] = {0.0f, 1.0f, 0.8f, -0.25f, 1.5f};
+    c.strength.store(rng.below(3) == 0 ? strengths[rng.below(5)] : static_cast<float>(rng.uniform()));
+    c.lowGain.store(static_cast<float>(rng.between(0.0, 2.0)));
+    c.highGain.store(static_cast<float>(rng.between(0.0, 2.0)));
+    c.output.store(static_cast<float>(rng.between(0.0, 1.0)));
+}
+
+enum class Buffers { Apart, InPlace, Crossed, Shifted };
+
+struct Case {
+    const char* name;
+    Buffers buffers;
+    bool nonFinite;
+};
+
+const Case kCases[] = {
+    {"apart", Buffers::Apart, false},
+    {"in_place", Buffers::InPlace, false},
+    {"crossed", Buffers::Crossed, false},
+    {"shifted", Buffers::Shifted, false},
+    {"non_finite", Buffers::Apart, true},
+};
+
+// Memory for one block: inputs and outputs laid out as the case says.
+struct Block {
+    std::vector<float> arena;
+    float* inLeft;
+    float* inRight;
+    float* outLeft;
+    float* outRight;
+
+    Block(Buffers buffers, const float* interleaved, int frames) : arena(static_cast<std::size_t>(4 * frames + 8))
+    {
+        float* base = arena.data();
+        inLeft = base;
+        inRight = base + frames + 2;
+        outLeft = base + 2 * frames + 4;
+        outRight = base + 3 * frames + 6;
+        if (buffers == Buffers::InPlace) {
+            outLeft = inLeft;
+            outRight = inRight;
+        } else if (buffers == Buffers::Crossed) {
+            outLeft = inRight;
+            outRight = inLeft;
+        } else if (buffers == Buffers::Shifted) {
+            outLeft = inLeft + 1;  // each output lands on the next frame's input
+            outRight = inRight;
+        }
+        for (int i = 0; i < frames; ++i) {
+            inLeft[i] = interleaved[2 * i];
+            inRight[i] = interleaved[2 * i + 1];
+        }
+    }
+};
+
+std::uint32_t bits(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Bit for bit; with non-finite input, any NaN also stands for any other (a
+// NaN's payload depends on which operand an instruction takes it from, which
+// no formulation fixes).
+bool same(float expected, float actual, bool anyNaN)
+{
+    return bits(expected) == bits(actual) || (anyNaN && std::isnan(expected) && std::isnan(actual));
+}
+
+void expectSameSections(const Reference& ref, const bandsplit::Chains& chains, bool anyNaN, const std::string& where)
+{
+    for (int k = 0; k < 3; ++k) {
+        for (int band = 0; band < 2; ++band) {
+            const Rbjfiltr& r = band == 0 ? ref.lp[k] : ref.hp[k];
+            const bandsplit::Section& s = band == 0 ? chains.low[k] : chains.high[k];
+            const auto h = r.history();
+            const auto c = r.coefficients();
+            const std::string name = where + (band == 0 ? " lp" : " hp") + std::to_string(k + 1);
+            EXPECT_TRUE(same(h.ou1, s.ou1, anyNaN)) << name << " ou1 " << h.ou1 << " vs " << s.ou1;
+            EXPECT_TRUE(same(h.ou2, s.ou2, anyNaN)) << name << " ou2 " << h.ou2 << " vs " << s.ou2;
+            EXPECT_TRUE(same(h.in1, s.in1, anyNaN)) << name << " in1 " << h.in1 << " vs " << s.in1;
+            EXPECT_TRUE(same(h.in2, s.in2, anyNaN)) << name << " in2 " << h.in2 << " vs " << s.in2;
+            EXPECT_EQ(bits(c.b0a0), bits(s.b0a0)) << name << " coefficients are only read";
+            EXPECT_EQ(bits(c.a2a0), bits(s.a2a0)) << name << " coefficients are only read";
+        }
+    }
+}
+
+void process(int edition, Path path, bandsplit::Chains& chains, const Controls& c, const Block& b, int frames)
+{
+    const bandsplit::MixControls controls = c.forKernel(edition);
+    switch (edition) {
+    case 1:
+        bandsplit::process<1>(path, chains, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        break;
+    case 2:
+        bandsplit::process<2>(path, chains, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        break;
+    default:
+        bandsplit::process<3>(path, chains, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        break;
+    }
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class KernelEquivalence : public ::testing::TestWithParam<std::tuple<int, Path, Case>> {};
+
+TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
+{
+    const int edition = std::get<0>(GetParam());
+    const Path path = std::get<1>(GetParam());
+    const Case& test = std::get<2>(GetParam());
+    if (!bandsplit::isSupported(path))
+        GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
+
+    constexpr int kFrames = 250000;
+    const int blockSizes[] = {0, 1, 2, 3, 4, 5, 7, 16, 31, 64, 100, 512, 777, 4096};
+    Random rng(static_cast<std::uint64_t>(edition * 100 + static_cast<int>(test.buffers) * 10 + test.nonFinite));
+    const std::vector<float> signal = makeSignal(rng, kFrames, test.nonFinite);
+
+    Reference ref;
+    Controls controls;
+    redesign(rng, ref);
+    bandsplit::Chains chains = ref.chains();
+
+    int done = 0;
+    int blocks = 0;
+    while (done < kFrames) {
+        const int frames = std::min(blockSizes[rng.below(14)], kFrames - done);
+        if (rng.below(4) == 0) {
+            redesign(rng, ref);
+            const bandsplit::Chains designed = ref.chains();
+            for (int k = 0; k < 3; ++k) {  // new coefficients, the histories carry on
+                std::memcpy(&chains.low[k], &designed.low[k], 5 * sizeof(float));
+                std::memcpy(&chains.high[k], &designed.high[k], 5 * sizeof(float));
+            }
+        }
+        if (rng.below(3) == 0)
+            newControls(rng, controls);
+
+        const float* in = signal.data() + 2 * done;
+        Block expected(test.buffers, in, frames);
+        Block actual(test.buffers, in, frames);
+        ref.process(edition, controls, expected.inLeft, expected.inRight, expected.outLeft, expected.outRight,
+                    frames);
+        process(edition, path, chains, controls, actual, frames);
+
+        const std::string where = "block " + std::to_string(blocks) + " at frame " + std::to_string(done);
+        for (std::size_t i = 0; i < expected.arena.size(); ++i)
+            ASSERT_TRUE(same(expected.arena[i], actual.arena[i], test.nonFinite))
+                << where << ", float " << i << " of the block's buffers: " << expected.arena[i] << " vs "
+                << actual.arena[i];
+        done += frames;
+        ++blocks;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    expectSameSections(ref, chains, test.nonFinite, "at the end");
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Path, Case>>& info)
+{
+    return "edition" + std::to_string(std::get<0>(info.param)) + "_" + bandsplit::pathName(std::get<1>(info.param)) +
+           "_" + std::get<2>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, KernelEquivalence,
+                         ::testing::Combine(::testing::Values(1, 2, 3),
+                                            ::testing::Values(Path::Portable, Path::Sse2, Path::Fma),
+                                            ::testing::ValuesIn(kCases)),
+                         caseName);
+
+// Random signals almost never tell one order of the double additions from
+// another: the double sum carries 29 bits more than the float it is rounded
+// to. These cases make the order show. The first product is a float midpoint,
+// p0 = (1 + 2^-12)^2 = 1 + 2^-11 + 2^-24, halfway between 1 + 2^-11 (the even
+// float) and 1 + 2^-11 + 2^-23; the other products are a few units u = 2^-52
+// of p0's last double place, and where the sum ends up relative to p0 decides
+// which way the float rounding goes.
+struct RoundingCase {
+    const char* name;
+    float b1a0, b2a0, a1a0, a2a0;  // with in1 = in2 = ou1 = ou2 = 2^-52
+    float expected;
+};
+
+const float kTwoToMinus52 = std::ldexp(1.0f, -52);
+const RoundingCase kRoundingCases[] = {
+    // (p0 + 0.375u) + 0.375u stays p0, a tie that goes to the even float;
+    // p0 + (0.375u + 0.375u) would round up.
+    {"additions_left_to_right", 0.375f, 0.375f, 0.0f, 0.0f, 1.0f + std::ldexp(1.0f, -11)},
+    // (p0 + 1.5u) is a tie, to p0 + 2u; less u is p0 + u, above the midpoint.
+    // The two subtractions the other way round give p0 + 0.5u, a tie back to p0.
+    {"subtractions_in_order", 0.0f, 0.0f, -1.5f, 1.0f, 1.0f + std::ldexp(1.0f, -11) + std::ldexp(1.0f, -23)},
+};
+
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.name; }
+
+class KernelRounding : public ::testing::TestWithParam<std::tuple<int, Path, int, int, RoundingCase>> {};
+
+// One section, at any place in either chain, steps one frame with the case's
+// coefficients and history; the sections around it pass their input on (b0a0
+// 1), the other chain is silent, and the mix is set up to be exact, so the
+// outputs are the section's result halved.
+TEST_P(KernelRounding, SectionStepRoundsInTheReferenceOrder)
+{
+    const auto [edition, path, place, band, c] = GetParam();
+    if (!bandsplit::isSupported(path))
+        GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
+
+    bandsplit::Chains chains{};
+    bandsplit::Section* chain = band == 0 ? chains.low : chains.high;
+    for (int k = 0; k < 3; ++k)
+        chain[k].b0a0 = 1.0f;
+    const float root = 1.0f + std::ldexp(1.0f, -12);
+    chain[place] = {root, c.b1a0, c.b2a0, c.a1a0, c.a2a0, kTwoToMinus52, kTwoToMinus52, kTwoToMinus52, kTwoToMinus52};
+
+    Controls controls;
+    controls.strength.store(1.0f);
+    controls.output.store(edition == 3 ? 1.0f : 0.5f);
+    const float half = root / 2.0f;  // left = right: the mid is root, the side 0
+    Block b(Buffers::Apart, std::vector<float>{half, half}.data(), 1);
+    process(edition, path, chains, controls, b, 1);
+
+    EXPECT_EQ(bits(b.outLeft[0]), bits(c.expected / 2.0f)) << b.outLeft[0] << " vs " << c.expected / 2.0f;
+    EXPECT_EQ(bits(b.outRight[0]), bits(c.expected / 2.0f));
+    EXPECT_EQ(bits(chain[place].ou1), bits(c.expected));
+    EXPECT_EQ(bits(chain[place].ou2), bits(kTwoToMinus52));
+    EXPECT_EQ(bits(chain[place].in1), bits(root));
+    EXPECT_EQ(bits(chain[place].in2), bits(kTwoToMinus52));
+}
+
+std::string roundingName(const ::testing::TestParamInfo<std::tuple<int, Path, int, int, RoundingCase>>& info)
+{
+    const auto& [edition, path, place, band, c] = info.param;
+    return "edition" + std::to_string(edition) + "_" + bandsplit::pathName(path) + (band == 0 ? "_lp" : "_hp") +
+           std::to_string(place + 1) + "_" + c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, KernelRounding,
+                         ::testing::Combine(::testing::Values(1, 2, 3),
+                                            ::testing::Values(Path::Portable, Path::Sse2, Path::Fma),
+                                            ::testing::Values(0, 1, 2), ::testing::Values(0, 1),
+                                            ::testing::ValuesIn(kRoundingCases)),
+                         roundingName);
+
+class MixRounding : public ::testing::TestWithParam<std::tuple<int, Path>> {};
+
+// The cross-fade's products are not exact: fusing either of them into the
+// addition that follows skips a rounding. In this frame (found by search and
+// checked in exact rational arithmetic) the separate roundings give yn =
+// 0x1.919f5cp-40 and fusing either product gives 0x1.919f5ep-40.
+TEST_P(MixRounding, CrossFadeRoundsEachProduct)
+{
+    const auto [edition, path] = GetParam();
+    if (!bandsplit::isSupported(path))
+        GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
+
+    const float low = 0x1.5e18c8p-31f;
+    const float high = 0x1.0f4daep+0f;
+    const float mid = -0x1.f20abcp-12f;
+    bandsplit::Chains chains{};  // lp3 and hp3 repeat their last outputs; everything else is silent
+    chains.low[2].a1a0 = -1.0f;
+    chains.low[2].ou1 = low;
+    chains.high[2].a1a0 = -1.0f;
+    chains.high[2].ou1 = high;
+    Controls controls;
+    controls.strength.store(0x1.d5bd02p-12f);
+    Block b(Buffers::Apart, std::vector<float>{mid / 2.0f, mid / 2.0f}.data(), 1);
+    process(edition, path, chains, controls, b, 1);
+
+    const float yn = 0x1.919f5cp-40f;
+    EXPECT_EQ(bits(chains.low[2].ou1), bits(low));
+    EXPECT_EQ(bits(chains.high[2].ou1), bits(high));
+    EXPECT_EQ(bits(b.outLeft[0]), bits(yn / 2.0f)) << b.outLeft[0] << " vs " << yn / 2.0f;
+    EXPECT_EQ(bits(b.outRight[0]), bits(yn / 2.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(CrossFadingEditions, MixRounding,
+                         ::testing::Combine(::testing::Values(1, 2),
+                                            ::testing::Values(Path::Portable, Path::Sse2, Path::Fma)),
+                         [](const auto& info) {
+                             return "edition" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    bandsplit::pathName(std::get<1>(info.param));
+                         });
+
+TEST(KernelChoice, FastestPathIsSupportedAndPortableAlwaysIs)
+{
+    EXPECT_TRUE(bandsplit::isSupported(Path::Portable));
+    EXPECT_TRUE(bandsplit::isSupported(bandsplit::fastestPath()));
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_NE(bandsplit::fastestPath(), Path::Portable) << "every x86 CPU that runs this build has SSE2";
+#endif
+}
+
+}  // namespace
