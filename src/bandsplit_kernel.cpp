@@ -5,8 +5,18 @@
 
 #include "bandsplit_mix.h"
 
+#if defined(LUMENO_KERNEL_X86)
+#include <emmintrin.h>
+#endif
+
 namespace bandsplit {
 namespace {
+
+// One section in floats, as Rbjfiltr holds it.
+struct Section {
+    float b0a0, b1a0, b2a0, a1a0, a2a0;
+    float ou1, ou2, in1, in2;
+};
 
 // Rbjfiltr::filter on a Section: the same products, sum, rounding and moves.
 inline float filter(Section& s, float in0)
@@ -23,23 +33,37 @@ inline float filter(Section& s, float in0)
     return yn;
 }
 
-// Frame by frame, section by section. Works on a copy of the chains, which
-// the output stores cannot alias, and so stays in registers.
+// Every value in Sections is a float widened, so the narrowing is exact.
+float narrow(double widened) { return static_cast<float>(widened); }
+
+Section sectionAt(const Sections& s, int place, int lane)
+{
+    return {narrow(s.b0a0[place][lane]), narrow(s.b1a0[place][lane]), narrow(s.b2a0[place][lane]),
+            narrow(s.a1a0[place][lane]), narrow(s.a2a0[place][lane]), narrow(s.ou1[place][lane]),
+            narrow(s.ou2[place][lane]),  narrow(s.in1[place][lane]),  narrow(s.in2[place][lane])};
+}
+
+// Frame by frame, section by section, on float copies of the sections.
 template <int kEdition>
-void processPortable(Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+void processPortable(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                      float* outLeft, float* outRight, int frames)
 {
-    Chains c = chains;
+    Section low[3] = {sectionAt(sections, 0, 0), sectionAt(sections, 1, 0), sectionAt(sections, 2, 0)};
+    Section high[3] = {sectionAt(sections, 0, 1), sectionAt(sections, 1, 1), sectionAt(sections, 2, 1)};
     for (int i = 0; i < frames; ++i) {
         const float left = inLeft[i];
         const float right = inRight[i];
         const float mid = left + right;
         const float side = left - right;
-        const float low = filter(c.low[2], filter(c.low[1], filter(c.low[0], mid)));
-        const float high = filter(c.high[2], filter(c.high[1], filter(c.high[0], mid)));
-        mixFrame<kEdition>(controls, mid, side, low, high, outLeft + i, outRight + i);
+        const float lowBand = filter(low[2], filter(low[1], filter(low[0], mid)));
+        const float highBand = filter(high[2], filter(high[1], filter(high[0], mid)));
+        mixFrame<kEdition>(controls, mid, side, lowBand, highBand, outLeft + i, outRight + i);
     }
-    chains = c;
+    for (int place = 0; place < 3; ++place) {
+        setHistory(sections, Chain::Low, place, {low[place].ou1, low[place].ou2, low[place].in1, low[place].in2});
+        setHistory(sections, Chain::High, place,
+                   {high[place].ou1, high[place].ou2, high[place].in1, high[place].in2});
+    }
 }
 
 // The SIMD kernels read a frame's inputs a few frames before they write its
@@ -47,10 +71,10 @@ void processPortable(Chains& chains, const MixControls& controls, const float* i
 // input buffer or apart from it, not when the two overlap shifted.
 bool overlapsShifted(const float* out, const float* in, int frames)
 {
-    const auto o = reinterpret_cast<std::uintptr_t>(out);
-    const auto i = reinterpret_cast<std::uintptr_t>(in);
+    // out - in, as a distance in bytes, in (-bytes, bytes) and not 0.
     const std::uintptr_t bytes = static_cast<std::uintptr_t>(frames) * sizeof(float);
-    return o != i && o < i + bytes && i < o + bytes;
+    const std::uintptr_t distance = reinterpret_cast<std::uintptr_t>(out) - reinterpret_cast<std::uintptr_t>(in);
+    return distance != 0 && distance + (bytes - 1) < 2 * bytes - 1;
 }
 
 #if defined(LUMENO_KERNEL_X86)
@@ -66,6 +90,71 @@ bool cpuHas(bool sse2Only)
 #endif
 
 }  // namespace
+
+void setCoefficients(Sections& s, Chain chain, int place, const Coefficients& c)
+{
+    const int lane = static_cast<int>(chain);
+    s.b0a0[place][lane] = c.b0a0;
+    s.b1a0[place][lane] = c.b1a0;
+    s.b2a0[place][lane] = c.b2a0;
+    s.a1a0[place][lane] = c.a1a0;
+    s.a2a0[place][lane] = c.a2a0;
+}
+
+void setHistory(Sections& s, Chain chain, int place, const History& h)
+{
+    const int lane = static_cast<int>(chain);
+    s.ou1[place][lane] = h.ou1;
+    s.ou2[place][lane] = h.ou2;
+    s.in1[place][lane] = h.in1;
+    s.in2[place][lane] = h.in2;
+}
+
+Coefficients coefficients(const Sections& s, Chain chain, int place)
+{
+    const int lane = static_cast<int>(chain);
+    return {narrow(s.b0a0[place][lane]), narrow(s.b1a0[place][lane]), narrow(s.b2a0[place][lane]),
+            narrow(s.a1a0[place][lane]), narrow(s.a2a0[place][lane])};
+}
+
+History history(const Sections& s, Chain chain, int place)
+{
+    const int lane = static_cast<int>(chain);
+    return {narrow(s.ou1[place][lane]), narrow(s.ou2[place][lane]), narrow(s.in1[place][lane]),
+            narrow(s.in2[place][lane])};
+}
+
+// x - x is 0 for every finite x and NaN for an infinity or a NaN, so a
+// section's four differences add up to 0 exactly when its history is finite.
+void clearNonFiniteHistories(Sections& s)
+{
+    for (int place = 0; place < 3; ++place) {
+#if defined(LUMENO_KERNEL_X86)
+        const __m128d ou1 = _mm_load_pd(s.ou1[place]);
+        const __m128d ou2 = _mm_load_pd(s.ou2[place]);
+        const __m128d in1 = _mm_load_pd(s.in1[place]);
+        const __m128d in2 = _mm_load_pd(s.in2[place]);
+        const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_sub_pd(ou1, ou1), _mm_sub_pd(ou2, ou2)),
+                                       _mm_add_pd(_mm_sub_pd(in1, in1), _mm_sub_pd(in2, in2)));
+        const __m128d finite = _mm_cmpeq_pd(sum, _mm_setzero_pd());  // all ones in a finite lane
+        if (_mm_movemask_pd(finite) != 3) {
+            _mm_store_pd(s.ou1[place], _mm_and_pd(ou1, finite));
+            _mm_store_pd(s.ou2[place], _mm_and_pd(ou2, finite));
+            _mm_store_pd(s.in1[place], _mm_and_pd(in1, finite));
+            _mm_store_pd(s.in2[place], _mm_and_pd(in2, finite));
+        }
+#else
+        for (int lane = 0; lane < 2; ++lane) {
+            double& ou1 = s.ou1[place][lane];
+            double& ou2 = s.ou2[place][lane];
+            double& in1 = s.in1[place][lane];
+            double& in2 = s.in2[place][lane];
+            if ((ou1 - ou1) + (ou2 - ou2) + (in1 - in1) + (in2 - in2) != 0.0)
+                ou1 = ou2 = in1 = in2 = 0.0;
+        }
+#endif
+    }
+}
 
 bool isSupported(Path path)
 {
@@ -115,7 +204,7 @@ const char* pathName(Path path)
 }
 
 template <int kEdition>
-void process(Path path, Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+void process(Path path, Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
              float* outLeft, float* outRight, int frames)
 {
     if (frames <= 0)
@@ -125,19 +214,19 @@ void process(Path path, Chains& chains, const MixControls& controls, const float
         path = Path::Portable;
 #if defined(LUMENO_KERNEL_X86)
     if (path == Path::Fma && kRunsFma) {
-        detail::processFma<kEdition>(chains, controls, inLeft, inRight, outLeft, outRight, frames);
+        detail::processFma<kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
         return;
     }
     if (path == Path::Sse2 && kRunsSse2) {
-        detail::processSse2<kEdition>(chains, controls, inLeft, inRight, outLeft, outRight, frames);
+        detail::processSse2<kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
         return;
     }
 #endif
-    processPortable<kEdition>(chains, controls, inLeft, inRight, outLeft, outRight, frames);
+    processPortable<kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void process<1>(Path, Chains&, const MixControls&, const float*, const float*, float*, float*, int);
-template void process<2>(Path, Chains&, const MixControls&, const float*, const float*, float*, float*, int);
-template void process<3>(Path, Chains&, const MixControls&, const float*, const float*, float*, float*, int);
+template void process<1>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void process<2>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void process<3>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
 
 }  // namespace bandsplit

@@ -17,18 +17,34 @@
 
 namespace bandsplit {
 
-// One section as the kernels read and write it: the five normalized
-// coefficients and the four history values of a Rbjfiltr, in its order.
-struct Section {
+// One section's coefficients and history, as Rbjfiltr names them.
+struct Coefficients {
     float b0a0, b1a0, b2a0, a1a0, a2a0;
+};
+struct History {
     float ou1, ou2, in1, in2;
 };
 
-// The six sections: low[0..2] are lp1..lp3, high[0..2] are hp1..hp3.
-struct Chains {
-    Section low[3];
-    Section high[3];
+enum class Chain { Low = 0, High = 1 };  // lp1..lp3 and hp1..hp3
+
+// The six sections as the kernels keep them from block to block: at each
+// place in the chains (0 to 2) the low-band and the high-band section side by
+// side ([place][0] low, [place][1] high), every value a float widened to
+// double, so that a block starts and ends without conversions. A zero-
+// initialized Sections is six cleared sections.
+struct alignas(16) Sections {
+    double b0a0[3][2], b1a0[3][2], b2a0[3][2], a1a0[3][2], a2a0[3][2];
+    double ou1[3][2], ou2[3][2], in1[3][2], in2[3][2];
 };
+
+void setCoefficients(Sections& sections, Chain chain, int place, const Coefficients& c);
+void setHistory(Sections& sections, Chain chain, int place, const History& h);
+Coefficients coefficients(const Sections& sections, Chain chain, int place);
+History history(const Sections& sections, Chain chain, int place);
+
+// Every section whose four history values are not all finite gets them
+// zeroed, the others are left as they are.
+void clearNonFiniteHistories(Sections& sections);
 
 // The controls the mix reads, every frame, each once per frame, in frame
 // order: a change made during a block reaches the frames after it. An
@@ -54,22 +70,21 @@ Path fastestPath();
 const char* pathName(Path path);
 
 // Runs frames frames (none when frames is not positive) through the chains
-// and the mix of the edition (1, 2 or 3), advancing the sections' histories;
-// the coefficients are only read. Each frame's inputs are read before its
+// and the mix of the edition (1, 2 or 3), advancing the sections' histories. Each frame's inputs are read before its
 // outputs are written, so an output channel may be the same buffer as an
 // input channel. An unsupported path runs as the portable one, and so does a
 // block whose output and input buffers overlap without being the same.
 template <int kEdition>
-void process(Path path, Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+void process(Path path, Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
              float* outLeft, float* outRight, int frames);
 
 namespace detail {
 // The SIMD kernels, one per file and instruction set; process() chooses.
 template <int kEdition>
-void processSse2(Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+void processSse2(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, int frames);
 template <int kEdition>
-void processFma(Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+void processFma(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                 float* outLeft, float* outRight, int frames);
 }  // namespace detail
 

@@ -31,18 +31,21 @@ namespace bandsplit {
 namespace {
 
 struct FmaStep {
-    // The older output's product is ready early; the previous output's goes
-    // into a fused negative multiply-add, one step fewer on the recurrence.
-    static LUMENO_KERNEL_INLINE __m128d step(const PairCoefficients& c, __m128d x0, const PairHistory& h)
+    // The previous output's product goes into a fused negative multiply-add
+    // and the older output's is ready early: one step fewer on the
+    // recurrence. Likewise the new input joins b1 x in1 in a fused step:
+    // b0 x in0 + b1 x in1 is the same sum either way round.
+    static LUMENO_KERNEL_INLINE __m128d step(const PairCoefficients& c, __m128d x0, __m128d x1, __m128d x2,
+                                             __m128d y1, __m128d y2)
     {
-        __m128d sum = _mm_mul_pd(c.b0, x0);
-        sum = _mm_fmadd_pd(c.b1, h.x1, sum);
-        sum = _mm_fmadd_pd(c.b2, h.x2, sum);
-        const __m128d older = _mm_mul_pd(c.a2, h.y2);
-        sum = _mm_fnmadd_pd(c.a1, h.y1, sum);
+        __m128d sum = _mm_fmadd_pd(c.b0, x0, _mm_mul_pd(c.b1, x1));  // the new input enters late
+        sum = _mm_fmadd_pd(c.b2, x2, sum);
+        const __m128d older = _mm_mul_pd(c.a2, y2);
+        sum = _mm_fnmadd_pd(c.a1, y1, sum);
         sum = _mm_sub_pd(sum, older);
         return _mm_cvtps_pd(_mm_cvtpd_ps(sum));
     }
+    static LUMENO_KERNEL_INLINE __m128d broadcast(const double* p) { return _mm_loaddup_pd(p); }
 };
 
 }  // namespace
@@ -50,15 +53,15 @@ struct FmaStep {
 namespace detail {
 
 template <int kEdition>
-void processFma(Chains& chains, const MixControls& controls, const float* inLeft, const float* inRight,
+void processFma(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                 float* outLeft, float* outRight, int frames)
 {
-    runPipeline<FmaStep, kEdition>(chains, controls, inLeft, inRight, outLeft, outRight, frames);
+    runPipeline<FmaStep, kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void processFma<1>(Chains&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processFma<2>(Chains&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processFma<3>(Chains&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processFma<1>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processFma<2>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processFma<3>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
 
 }  // namespace detail
 }  // namespace bandsplit

@@ -1,22 +1,33 @@
 // The overlapped frame loop of the SIMD kernels, shared by the SSE2 and the
-// FMA3 file; each supplies the section step (Arith::step). Internal to the
-// kernel sources: each file that includes it gets its own copy (unnamed
-// namespace), compiled for that file's instruction set.
+// FMA3 file; each supplies the section step and a broadcast (Arith). Internal
+// to the kernel sources: each file that includes it gets its own copy
+// (unnamed namespace), compiled for that file's instruction set.
 //
 // The low-band and the high-band chain run side by side in the two lanes of
-// a register of two doubles (lane 0 low, lane 1 high), so the three section
-// pairs of a frame are three dependent steps. A section's own recurrence
-// (previous output, multiply, subtract, subtract, round to float) bounds how
-// fast one section advances; the pairs are independent across frames, so the
-// loop runs them a frame apart: in the iteration that feeds frame i to the
-// first pair, the second pair works on frame i-1, the third on frame i-2 and
-// the mix on frame i-3, and none of them waits for another in that iteration.
+// a register of two doubles (lane 0 low, lane 1 high), so a frame takes three
+// dependent pair steps. A section's own recurrence (previous output,
+// multiply, subtract, subtract, round to float) bounds how fast one section
+// advances; the pairs are independent across frames, so the loop runs them a
+// frame apart: in the iteration that feeds frame j to the first pair, the
+// second pair works on frame j-1 and the third on frame j-2, and none of them
+// waits for another in that iteration. The mix follows two frames behind the
+// third pair and takes two frames at once, one per lane, so that its
+// conversions between float and double cost half as much; the recurrences
+// keep the conversion unit busy enough.
+//
+// Between the pairs the values go through memory (rings of eight frames);
+// only the outputs that the recurrences run through stay in registers.
 //
 // Values kept as doubles are floats widened exactly, so every product of two
-// of them is exact in double and the steps round where Rbjfiltr::filter does.
+// of them is exact in double and the steps round where Rbjfiltr::filter does;
+// the two-frame mix does per lane what mixFrame does.
 #pragma once
 
 #include <emmintrin.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 
 #include "bandsplit_kernel.h"
 #include "bandsplit_mix.h"
@@ -30,126 +41,283 @@
 namespace bandsplit {
 namespace {
 
+constexpr int kRing = 8;      // frame f is kept in slot f & 7
+constexpr int kMixDelay = 4;  // iterations j .. j+3 mix frames j-4 .. j-1
+
+LUMENO_KERNEL_INLINE int slotOf(int frame) { return frame & (kRing - 1); }
+
+// ou1 and ou2 of both sections of a pair, widened: the recurrence runs
+// through them.
+struct PairOutputs {
+    __m128d y1, y2;
+};
+
+// A control of the mix as last read: its bits and its value widened.
+struct CachedControl {
+    std::uint32_t bits;
+    __m128d value;
+};
+struct CachedStrength {
+    std::uint32_t bits;
+    __m128d value, oneMinus;
+};
+
+struct alignas(16) Pipeline {
+    const Sections* sections;  // the coefficients are read from here
+    PairOutputs y[3];
+    // The inputs of each pair by frame. Frames -1 and -2 are the sections'
+    // in1 and in2 as the block starts; a pair reads its frames f, f-1 and f-2
+    // while the pair before it writes frame f+1.
+    __m128d x[3][kRing];
+    // Per frame, for the mix: mid and side widened, the outputs of lp3 and
+    // hp3. Each is written by one store as wide as the loads that read it
+    // back, so that a load can take its value from a store still in flight.
+    alignas(16) double mid[kRing];
+    alignas(16) double side[kRing];
+    alignas(16) double lowHigh[kRing][2];
+    CachedStrength strength;
+    CachedControl lowGain, highGain, output;
+};
+
+
+LUMENO_KERNEL_INLINE float floatOf(std::uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+LUMENO_KERNEL_INLINE std::uint32_t readBits(const std::atomic<float>* control)
+{
+    const float f = control->load(std::memory_order_relaxed);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// The control for frames f and f+1, one read each, widened: lane 0 for frame
+// f. While its bits stay those of the last read, the widened value is reused.
+LUMENO_KERNEL_INLINE __m128d readPair(const std::atomic<float>* control, CachedControl& cache)
+{
+    const std::uint32_t first = readBits(control);
+    const std::uint32_t second = readBits(control);
+    if (__builtin_expect(first == cache.bits && second == cache.bits, 1))
+        return cache.value;
+    const double secondValue = floatOf(second);
+    cache = {second, _mm_set1_pd(secondValue)};
+    return _mm_set_pd(secondValue, static_cast<double>(floatOf(first)));
+}
+
+// Strength and 1 - strength for frames f and f+1, the same way.
+LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, CachedStrength& cache,
+                                           __m128d& strength, __m128d& oneMinusStrength)
+{
+    const std::uint32_t first = readBits(control);
+    const std::uint32_t second = readBits(control);
+    if (__builtin_expect(first == cache.bits && second == cache.bits, 1)) {
+        strength = cache.value;
+        oneMinusStrength = cache.oneMinus;
+        return;
+    }
+    const double secondValue = floatOf(second);
+    strength = _mm_set_pd(secondValue, static_cast<double>(floatOf(first)));
+    oneMinusStrength = _mm_sub_pd(_mm_set1_pd(1.0), strength);
+    cache = {second, _mm_set1_pd(secondValue), _mm_set1_pd(1.0 - secondValue)};
+}
+
+// The coefficients of the pair at a place, widened.
 struct PairCoefficients {
     __m128d b0, b1, b2, a1, a2;
 };
 
-// in1, in2, ou1, ou2 of both sections of a pair, widened.
-struct PairHistory {
-    __m128d x1, x2, y1, y2;
-};
-
-LUMENO_KERNEL_INLINE __m128d pairOf(float low, float high) { return _mm_set_pd(high, low); }
-LUMENO_KERNEL_INLINE double lowLane(__m128d v) { return _mm_cvtsd_f64(v); }
-LUMENO_KERNEL_INLINE double highLane(__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
-
-LUMENO_KERNEL_INLINE PairCoefficients loadCoefficients(const Section& low, const Section& high)
+LUMENO_KERNEL_INLINE PairCoefficients coefficientsAt(const Sections& s, int place)
 {
-    return {pairOf(low.b0a0, high.b0a0), pairOf(low.b1a0, high.b1a0), pairOf(low.b2a0, high.b2a0),
-            pairOf(low.a1a0, high.a1a0), pairOf(low.a2a0, high.a2a0)};
-}
-
-LUMENO_KERNEL_INLINE PairHistory loadHistory(const Section& low, const Section& high)
-{
-    return {pairOf(low.in1, high.in1), pairOf(low.in2, high.in2), pairOf(low.ou1, high.ou1),
-            pairOf(low.ou2, high.ou2)};
-}
-
-// Back to the sections' floats: each lane holds a float widened, so the
-// narrowing is exact.
-LUMENO_KERNEL_INLINE void storeHistory(const PairHistory& h, Section& low, Section& high)
-{
-    low.in1 = static_cast<float>(lowLane(h.x1));
-    low.in2 = static_cast<float>(lowLane(h.x2));
-    low.ou1 = static_cast<float>(lowLane(h.y1));
-    low.ou2 = static_cast<float>(lowLane(h.y2));
-    high.in1 = static_cast<float>(highLane(h.x1));
-    high.in2 = static_cast<float>(highLane(h.x2));
-    high.ou1 = static_cast<float>(highLane(h.y1));
-    high.ou2 = static_cast<float>(highLane(h.y2));
+    return {_mm_load_pd(s.b0a0[place]), _mm_load_pd(s.b1a0[place]), _mm_load_pd(s.b2a0[place]),
+            _mm_load_pd(s.a1a0[place]), _mm_load_pd(s.a2a0[place])};
 }
 
 template <class Arith>
-LUMENO_KERNEL_INLINE void advance(PairHistory& h, const PairCoefficients& c, __m128d x0)
+LUMENO_KERNEL_INLINE __m128d advance(PairOutputs& y, const PairCoefficients& c, const __m128d* x, int slot)
 {
-    const __m128d y0 = Arith::step(c, x0, h);
-    h.x2 = h.x1;
-    h.x1 = x0;
-    h.y2 = h.y1;
-    h.y1 = y0;
+    const __m128d y0 = Arith::step(c, x[slot], x[(slot - 1) & (kRing - 1)], x[(slot - 2) & (kRing - 1)], y.y1, y.y2);
+    y.y2 = y.y1;
+    y.y1 = y0;
+    return y0;
 }
 
-// The mid and the side of the three frames the mix has not reached yet.
-struct Delay {
-    double mid1, mid2, mid3;
-    double side1, side2, side3;
-};
-
-constexpr int kMixStage = 3;  // the mix works on frame i - 3 in iteration i
-
-// One iteration. With kEdges, a stage whose frame lies outside the block
-// sits the iteration out: the first and the last three iterations of a block.
-template <class Arith, int kEdition, bool kEdges>
-LUMENO_KERNEL_INLINE void iterate(int i, int frames, PairHistory& h1, PairHistory& h2, PairHistory& h3,
-                                  const PairCoefficients& c1, const PairCoefficients& c2,
-                                  const PairCoefficients& c3, Delay& d, const MixControls& controls,
-                                  const float* inLeft, const float* inRight, float* outLeft, float* outRight)
+// The three pair steps of iteration j: the third pair on frame j-2, the
+// second on j-1, the first on j; s is slotOf(j). With kEdges, a pair whose
+// frame lies outside the block sits the iteration out.
+template <class Arith, bool kEdges>
+LUMENO_KERNEL_INLINE void filterIteration(Pipeline& p, int j, int s, int frames)
 {
-    // Stage s works on frame i - s; the reads come before the updates, so
-    // each pair takes the output its predecessor made in the last iteration.
-    if (!kEdges || i >= kMixStage)
-        mixFrame<kEdition>(controls, d.mid3, d.side3, lowLane(h3.y1), highLane(h3.y1), outLeft + (i - kMixStage),
-                           outRight + (i - kMixStage));
-    if (!kEdges || (i >= 2 && i - 2 < frames))
-        advance<Arith>(h3, c3, h2.y1);
-    if (!kEdges || (i >= 1 && i - 1 < frames))
-        advance<Arith>(h2, c2, h1.y1);
-    double mid = 0.0;
-    double side = 0.0;
-    if (!kEdges || i < frames) {
-        const float left = inLeft[i];
-        const float right = inRight[i];
-        const float midSample = left + right;  // float sums, as the mid and the side are
-        const float sideSample = left - right;
-        mid = midSample;
-        side = sideSample;
-        advance<Arith>(h1, c1, _mm_set1_pd(mid));
+    if (!kEdges || (j >= 2 && j - 2 < frames)) {
+        const int f3 = (s - 2) & (kRing - 1);
+        _mm_store_pd(p.lowHigh[f3], advance<Arith>(p.y[2], coefficientsAt(*p.sections, 2), p.x[2], f3));
     }
-    d.mid3 = d.mid2;
-    d.mid2 = d.mid1;
-    d.mid1 = mid;
-    d.side3 = d.side2;
-    d.side2 = d.side1;
-    d.side1 = side;
+    if (!kEdges || (j >= 1 && j - 1 < frames)) {
+        const int f2 = (s - 1) & (kRing - 1);
+        p.x[2][f2] = advance<Arith>(p.y[1], coefficientsAt(*p.sections, 1), p.x[1], f2);
+    }
+    if (!kEdges || j < frames)
+        p.x[1][s] = advance<Arith>(p.y[0], coefficientsAt(*p.sections, 0), p.x[0], s);
+}
+
+// Mid and side of one frame, as float sums, widened.
+LUMENO_KERNEL_INLINE void inputFrame(Pipeline& p, const float* inLeft, const float* inRight, int f, int s)
+{
+    const float left = inLeft[f];
+    const float right = inRight[f];
+    const float mid = left + right;
+    const float side = left - right;
+    p.mid[s] = mid;
+    p.side[s] = side;
+    p.x[0][s] = _mm_set1_pd(mid);
+}
+
+// The same for frames f and f+1 (s even): the float sums of two lanes.
+template <class Arith>
+LUMENO_KERNEL_INLINE void inputPair(Pipeline& p, const float* inLeft, const float* inRight, int f, int s)
+{
+    const __m128 left = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(inLeft + f)));
+    const __m128 right = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(inRight + f)));
+    _mm_store_pd(&p.mid[s], _mm_cvtps_pd(_mm_add_ps(left, right)));
+    _mm_store_pd(&p.side[s], _mm_cvtps_pd(_mm_sub_ps(left, right)));
+    p.x[0][s] = Arith::broadcast(&p.mid[s]);
+    p.x[0][s + 1] = Arith::broadcast(&p.mid[s + 1]);
+}
+
+LUMENO_KERNEL_INLINE void storePair(float* out, __m128d value)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(_mm_cvtpd_ps(value)));
+}
+
+// mixFrame for frames f and f+1 (s = slotOf(f), even), one frame per lane,
+// each control read once per frame.
+template <int kEdition>
+LUMENO_KERNEL_INLINE void mixPair(Pipeline& p, const MixControls& controls, float* outLeft, float* outRight, int f,
+                                  int s)
+{
+    const __m128d first = _mm_load_pd(p.lowHigh[s]);
+    const __m128d second = _mm_load_pd(p.lowHigh[s + 1]);
+    const __m128d low = _mm_unpacklo_pd(first, second);
+    const __m128d high = _mm_unpackhi_pd(first, second);
+    const __m128d mid = _mm_load_pd(&p.mid[s]);
+    const __m128d side = _mm_load_pd(&p.side[s]);
+    const __m128d half = _mm_set1_pd(0.5);  // halving, exact like the division by 2
+    __m128d yn;
+    if constexpr (kEdition == 1) {
+        __m128d strength, oneMinusStrength;
+        readStrengthPair(controls.strength, p.strength, strength, oneMinusStrength);
+        yn = _mm_add_pd(_mm_mul_pd(_mm_add_pd(high, low), strength), _mm_mul_pd(oneMinusStrength, mid));
+        yn = _mm_cvtps_pd(_mm_cvtpd_ps(yn));  // yn is a float
+        storePair(outLeft + f, _mm_mul_pd(_mm_add_pd(yn, side), half));
+        storePair(outRight + f, _mm_mul_pd(_mm_sub_pd(yn, side), half));
+    } else if constexpr (kEdition == 2) {
+        __m128d strength, oneMinusStrength;
+        readStrengthPair(controls.strength, p.strength, strength, oneMinusStrength);
+        const __m128d lowGain = readPair(controls.lowGain, p.lowGain);
+        const __m128d highGain = readPair(controls.highGain, p.highGain);
+        const __m128d output = readPair(controls.output, p.output);
+        yn = _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(low, lowGain), _mm_mul_pd(high, highGain)), strength),
+                        _mm_mul_pd(mid, oneMinusStrength));
+        yn = _mm_cvtps_pd(_mm_cvtpd_ps(yn));
+        storePair(outLeft + f, _mm_mul_pd(_mm_add_pd(yn, side), output));
+        storePair(outRight + f, _mm_mul_pd(_mm_sub_pd(yn, side), output));
+    } else {
+        const __m128d lowGain = readPair(controls.lowGain, p.lowGain);
+        const __m128d highGain = readPair(controls.highGain, p.highGain);
+        const __m128d output = readPair(controls.output, p.output);
+        yn = _mm_add_pd(_mm_mul_pd(highGain, high), _mm_mul_pd(lowGain, low));
+        yn = _mm_cvtps_pd(_mm_cvtpd_ps(yn));
+        storePair(outLeft + f, _mm_mul_pd(_mm_mul_pd(_mm_add_pd(yn, side), half), output));
+        storePair(outRight + f, _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(yn, side), half), output));
+    }
+}
+
+// An iteration near the start or the end of the block: each pair checks its
+// frame, the input goes frame by frame, and the mix waits.
+template <class Arith>
+LUMENO_KERNEL_INLINE void edgeIteration(Pipeline& p, const float* inLeft, const float* inRight, int j, int frames)
+{
+    const int s = slotOf(j);
+    if (j < frames)
+        inputFrame(p, inLeft, inRight, j, s);
+    filterIteration<Arith, true>(p, j, s, frames);
+}
+
+// Iterations j .. j+3, every stage inside the block, the mix on frames
+// j-4 .. j-1; kSlot is slotOf(j), 0 or 4, so every slot is a constant.
+template <class Arith, int kEdition, int kSlot>
+LUMENO_KERNEL_INLINE void fourIterations(Pipeline& p, const MixControls& controls, const float* inLeft,
+                                         const float* inRight, float* outLeft, float* outRight, int j)
+{
+    constexpr int older = kSlot ^ 4;  // slotOf(j - 4)
+    inputPair<Arith>(p, inLeft, inRight, j, kSlot);
+    filterIteration<Arith, false>(p, j, kSlot, 0);
+    filterIteration<Arith, false>(p, j + 1, kSlot + 1, 0);
+    mixPair<kEdition>(p, controls, outLeft, outRight, j - 4, older);
+    inputPair<Arith>(p, inLeft, inRight, j + 2, kSlot + 2);
+    filterIteration<Arith, false>(p, j + 2, kSlot + 2, 0);
+    filterIteration<Arith, false>(p, j + 3, kSlot + 3, 0);
+    mixPair<kEdition>(p, controls, outLeft, outRight, j - 2, older + 2);
 }
 
 template <class Arith, int kEdition>
-LUMENO_KERNEL_INLINE void runPipeline(Chains& chains, const MixControls& controls, const float* inLeft,
+LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& controls, const float* inLeft,
                                       const float* inRight, float* outLeft, float* outRight, int frames)
 {
-    const PairCoefficients c1 = loadCoefficients(chains.low[0], chains.high[0]);
-    const PairCoefficients c2 = loadCoefficients(chains.low[1], chains.high[1]);
-    const PairCoefficients c3 = loadCoefficients(chains.low[2], chains.high[2]);
-    PairHistory h1 = loadHistory(chains.low[0], chains.high[0]);
-    PairHistory h2 = loadHistory(chains.low[1], chains.high[1]);
-    PairHistory h3 = loadHistory(chains.low[2], chains.high[2]);
-    Delay d = {};
+    Pipeline p;
+    p.sections = &sections;
+    for (int k = 0; k < 3; ++k) {
+        p.y[k] = {_mm_load_pd(sections.ou1[k]), _mm_load_pd(sections.ou2[k])};
+        p.x[k][slotOf(-1)] = _mm_load_pd(sections.in1[k]);
+        p.x[k][slotOf(-2)] = _mm_load_pd(sections.in2[k]);
+    }
+    // Bits 0 are +0.0: the cached values start as its widening.
+    p.strength = {0u, _mm_setzero_pd(), _mm_set1_pd(1.0)};
+    p.lowGain = p.highGain = p.output = {0u, _mm_setzero_pd()};
 
-    int i = 0;
-    const int head = frames < kMixStage ? frames : kMixStage;
-    for (; i < head; ++i)
-        iterate<Arith, kEdition, true>(i, frames, h1, h2, h3, c1, c2, c3, d, controls, inLeft, inRight, outLeft,
-                                       outRight);
-    for (; i < frames; ++i)
-        iterate<Arith, kEdition, false>(i, frames, h1, h2, h3, c1, c2, c3, d, controls, inLeft, inRight, outLeft,
-                                        outRight);
-    for (; i < frames + kMixStage; ++i)
-        iterate<Arith, kEdition, true>(i, frames, h1, h2, h3, c1, c2, c3, d, controls, inLeft, inRight, outLeft,
-                                       outRight);
+    // The first four iterations fill the pipeline; from then on each four
+    // iterations also mix the four frames before them. The pairs then drain,
+    // and the frames not mixed yet are mixed last.
+    int j = 0;
+    if (frames >= kMixDelay) {
+        inputPair<Arith>(p, inLeft, inRight, 0, 0);
+        filterIteration<Arith, true>(p, 0, 0, kMixDelay);  // the first pair only
+        filterIteration<Arith, true>(p, 1, 1, kMixDelay);  // the first two pairs
+        inputPair<Arith>(p, inLeft, inRight, 2, 2);
+        filterIteration<Arith, false>(p, 2, 2, 0);
+        filterIteration<Arith, false>(p, 3, 3, 0);
+        j = kMixDelay;
+    } else {
+        for (; j < frames; ++j)
+            edgeIteration<Arith>(p, inLeft, inRight, j, frames);
+    }
+    for (; j + 4 <= frames; j += 4) {
+        if (slotOf(j) == 0)
+            fourIterations<Arith, kEdition, 0>(p, controls, inLeft, inRight, outLeft, outRight, j);
+        else
+            fourIterations<Arith, kEdition, 4>(p, controls, inLeft, inRight, outLeft, outRight, j);
+    }
+    int mixed = j >= kMixDelay ? j - kMixDelay : 0;
+    const int pairsEnd = j >= kMixDelay ? j : 0;  // the frames before it came in two at a time
+    for (; j < frames + 2; ++j)
+        edgeIteration<Arith>(p, inLeft, inRight, j, frames);
+    for (; mixed < pairsEnd; mixed += 2)
+        mixPair<kEdition>(p, controls, outLeft, outRight, mixed, slotOf(mixed));
+    for (; mixed < frames; ++mixed) {
+        const int m = slotOf(mixed);
+        mixFrame<kEdition>(controls, p.mid[m], p.side[m], p.lowHigh[m][0], p.lowHigh[m][1], outLeft + mixed,
+                           outRight + mixed);
+    }
 
-    storeHistory(h1, chains.low[0], chains.high[0]);
-    storeHistory(h2, chains.low[1], chains.high[1]);
-    storeHistory(h3, chains.low[2], chains.high[2]);
+    for (int k = 0; k < 3; ++k) {
+        _mm_store_pd(sections.ou1[k], p.y[k].y1);
+        _mm_store_pd(sections.ou2[k], p.y[k].y2);
+        _mm_store_pd(sections.in1[k], p.x[k][slotOf(frames - 1)]);
+        _mm_store_pd(sections.in2[k], p.x[k][slotOf(frames - 2)]);
+    }
 }
 
 }  // namespace

@@ -67,14 +67,11 @@ std::uint32_t bitsOf(float value)
     return bits;
 }
 
-bandsplit::Section toKernel(const Rbjfiltr& section)
+bandsplit::Coefficients coefficientsOf(const Rbjfiltr& section)
 {
     const Rbjfiltr::Coefficients c = section.coefficients();
-    const Rbjfiltr::History h = section.history();
-    return {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0, h.ou1, h.ou2, h.in1, h.in2};
+    return {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0};
 }
-
-void takeHistory(Rbjfiltr& section, const bandsplit::Section& s) { section.setHistory({s.ou1, s.ou2, s.in1, s.in2}); }
 
 }  // namespace
 
@@ -104,6 +101,7 @@ Lumeno::Lumeno(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, k
     vst_strncpy(programName, "Default", kVstMaxProgNameLen);
 
     kernelPath = bandsplit::fastestPath();
+    sections = {};  // cleared, like the six Rbjfiltr
     designedFor = {};
     designed = false;
 }
@@ -213,12 +211,7 @@ VstInt32 Lumeno::getVendorVersion() { return 1000; }
 
 // A NaN or infinity that reached a section's history would otherwise stay
 // there for the life of the instance; such a section restarts from silence.
-void Lumeno::clearNonFiniteHistories()
-{
-    for (Rbjfiltr* section : {&lp1, &lp2, &lp3, &hp1, &hp2, &hp3})
-        if (!section->historyIsFinite())
-            section->clearHistory();
-}
+void Lumeno::clearNonFiniteHistories() { bandsplit::clearNonFiniteHistories(sections); }
 
 // The six designs depend only on the controls read here and the sample
 // rate; when none of them changed since the last design, the coefficients
@@ -267,6 +260,12 @@ void Lumeno::designSections()
     design(hp2, Rbjfiltr::kLowShelf, high * wspl - 150.0, q, db_gain);
     design(hp3, Rbjfiltr::kLowShelf, high * wspl - 250.0, q, db_gain);
 #endif
+    const Rbjfiltr* const lowChain[3] = {&lp1, &lp2, &lp3};
+    const Rbjfiltr* const highChain[3] = {&hp1, &hp2, &hp3};
+    for (int place = 0; place < 3; ++place) {
+        bandsplit::setCoefficients(sections, bandsplit::Chain::Low, place, coefficientsOf(*lowChain[place]));
+        bandsplit::setCoefficients(sections, bandsplit::Chain::High, place, coefficientsOf(*highChain[place]));
+    }
 }
 
 bandsplit::MixControls Lumeno::mixControls() const
@@ -284,22 +283,12 @@ void Lumeno::processReplacing(float** inputs, float** outputs, VstInt32 sampleFr
 {
     clearNonFiniteHistories();
     designSections();
-    if (sampleFrames <= 0)
-        return;
 
     // Per frame: mid = left + right and side = left - right as floats, the mid
     // through lp1, lp2, lp3 and through hp1, hp2, hp3, then the edition's mix,
     // which reads its controls anew for every frame. Both inputs of a frame are
     // read before its outputs are written, so the buffers may be the same or
     // crossed.
-    bandsplit::Chains chains = {{toKernel(lp1), toKernel(lp2), toKernel(lp3)},
-                                {toKernel(hp1), toKernel(hp2), toKernel(hp3)}};
-    bandsplit::process<LUMENO_EDITION>(kernelPath, chains, mixControls(), inputs[0], inputs[1], outputs[0],
+    bandsplit::process<LUMENO_EDITION>(kernelPath, sections, mixControls(), inputs[0], inputs[1], outputs[0],
                                        outputs[1], sampleFrames);
-    takeHistory(lp1, chains.low[0]);
-    takeHistory(lp2, chains.low[1]);
-    takeHistory(lp3, chains.low[2]);
-    takeHistory(hp1, chains.high[0]);
-    takeHistory(hp2, chains.high[1]);
-    takeHistory(hp3, chains.high[2]);
 }

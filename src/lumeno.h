@@ -79,8 +79,12 @@ private:
     // project restores the same low cut instead of its square.
     Control fLowFreqHostValue;
 
+    // The sections are designed here; the block kernels run them from
+    // sections, which holds their coefficients and histories as the kernels
+    // compute with them (so lp1..hp3 keep only the coefficients).
     Rbjfiltr lp1, lp2, lp3;  // the low-band chain
     Rbjfiltr hp1, hp2, hp3;  // the high-band chain
+    bandsplit::Sections sections;
 
     int sampleRate;
     char programName[kVstMaxProgNameLen + 1];

@@ -118,14 +118,6 @@ public:
 
     Coefficients coefficients() const { return {b0a0, b1a0, b2a0, a1a0, a2a0}; }
     History history() const { return {ou1, ou2, in1, in2}; }
-    // For a block processor that runs the steps of filter() elsewhere.
-    void setHistory(const History& h)
-    {
-        ou1 = h.ou1;
-        ou2 = h.ou2;
-        in1 = h.in1;
-        in2 = h.in2;
-    }
 
 private:
     static double toFloat(double raw) { return static_cast<float>(raw); }

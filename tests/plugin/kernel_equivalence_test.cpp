@@ -95,21 +95,28 @@ struct Reference {
         }
     }
 
-    bandsplit::Chains chains() const
+    // The kernels' form of the same six sections.
+    bandsplit::Sections sections() const
     {
-        bandsplit::Chains chains{};
+        bandsplit::Sections s{};
         for (int k = 0; k < 3; ++k) {
-            chains.low[k] = toKernel(lp[k]);
-            chains.high[k] = toKernel(hp[k]);
+            setSection(s, bandsplit::Chain::Low, k, lp[k]);
+            setSection(s, bandsplit::Chain::High, k, hp[k]);
         }
-        return chains;
+        return s;
     }
 
-    static bandsplit::Section toKernel(const Rbjfiltr& f)
+    static void setCoefficients(bandsplit::Sections& s, bandsplit::Chain chain, int place, const Rbjfiltr& f)
     {
         const auto c = f.coefficients();
+        bandsplit::setCoefficients(s, chain, place, {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0});
+    }
+
+    static void setSection(bandsplit::Sections& s, bandsplit::Chain chain, int place, const Rbjfiltr& f)
+    {
+        setCoefficients(s, chain, place, f);
         const auto h = f.history();
-        return {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0, h.ou1, h.ou2, h.in1, h.in2};
+        bandsplit::setHistory(s, chain, place, {h.ou1, h.ou2, h.in1, h.in2});
     }
 };
 
@@ -260,37 +267,39 @@ bool same(float expected, float actual, bool anyNaN)
     return bits(expected) == bits(actual) || (anyNaN && std::isnan(expected) && std::isnan(actual));
 }
 
-void expectSameSections(const Reference& ref, const bandsplit::Chains& chains, bool anyNaN, const std::string& where)
+void expectSameSections(const Reference& ref, const bandsplit::Sections& sections, bool anyNaN,
+                        const std::string& where)
 {
     for (int k = 0; k < 3; ++k) {
-        for (int band = 0; band < 2; ++band) {
-            const Rbjfiltr& r = band == 0 ? ref.lp[k] : ref.hp[k];
-            const bandsplit::Section& s = band == 0 ? chains.low[k] : chains.high[k];
+        for (bandsplit::Chain chain : {bandsplit::Chain::Low, bandsplit::Chain::High}) {
+            const Rbjfiltr& r = chain == bandsplit::Chain::Low ? ref.lp[k] : ref.hp[k];
             const auto h = r.history();
             const auto c = r.coefficients();
-            const std::string name = where + (band == 0 ? " lp" : " hp") + std::to_string(k + 1);
-            EXPECT_TRUE(same(h.ou1, s.ou1, anyNaN)) << name << " ou1 " << h.ou1 << " vs " << s.ou1;
-            EXPECT_TRUE(same(h.ou2, s.ou2, anyNaN)) << name << " ou2 " << h.ou2 << " vs " << s.ou2;
-            EXPECT_TRUE(same(h.in1, s.in1, anyNaN)) << name << " in1 " << h.in1 << " vs " << s.in1;
-            EXPECT_TRUE(same(h.in2, s.in2, anyNaN)) << name << " in2 " << h.in2 << " vs " << s.in2;
-            EXPECT_EQ(bits(c.b0a0), bits(s.b0a0)) << name << " coefficients are only read";
-            EXPECT_EQ(bits(c.a2a0), bits(s.a2a0)) << name << " coefficients are only read";
+            const bandsplit::History sh = bandsplit::history(sections, chain, k);
+            const bandsplit::Coefficients sc = bandsplit::coefficients(sections, chain, k);
+            const std::string name = where + (chain == bandsplit::Chain::Low ? " lp" : " hp") + std::to_string(k + 1);
+            EXPECT_TRUE(same(h.ou1, sh.ou1, anyNaN)) << name << " ou1 " << h.ou1 << " vs " << sh.ou1;
+            EXPECT_TRUE(same(h.ou2, sh.ou2, anyNaN)) << name << " ou2 " << h.ou2 << " vs " << sh.ou2;
+            EXPECT_TRUE(same(h.in1, sh.in1, anyNaN)) << name << " in1 " << h.in1 << " vs " << sh.in1;
+            EXPECT_TRUE(same(h.in2, sh.in2, anyNaN)) << name << " in2 " << h.in2 << " vs " << sh.in2;
+            EXPECT_EQ(bits(c.b0a0), bits(sc.b0a0)) << name << " coefficients are only read";
+            EXPECT_EQ(bits(c.a2a0), bits(sc.a2a0)) << name << " coefficients are only read";
         }
     }
 }
 
-void process(int edition, Path path, bandsplit::Chains& chains, const Controls& c, const Block& b, int frames)
+void process(int edition, Path path, bandsplit::Sections& sections, const Controls& c, const Block& b, int frames)
 {
     const bandsplit::MixControls controls = c.forKernel(edition);
     switch (edition) {
     case 1:
-        bandsplit::process<1>(path, chains, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        bandsplit::process<1>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     case 2:
-        bandsplit::process<2>(path, chains, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        bandsplit::process<2>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     default:
-        bandsplit::process<3>(path, chains, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        bandsplit::process<3>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     }
 }
@@ -315,7 +324,7 @@ TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
     Reference ref;
     Controls controls;
     redesign(rng, ref);
-    bandsplit::Chains chains = ref.chains();
+    bandsplit::Sections sections = ref.sections();
 
     int done = 0;
     int blocks = 0;
@@ -323,10 +332,9 @@ TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
         const int frames = std::min(blockSizes[rng.below(14)], kFrames - done);
         if (rng.below(4) == 0) {
             redesign(rng, ref);
-            const bandsplit::Chains designed = ref.chains();
             for (int k = 0; k < 3; ++k) {  // new coefficients, the histories carry on
-                std::memcpy(&chains.low[k], &designed.low[k], 5 * sizeof(float));
-                std::memcpy(&chains.high[k], &designed.high[k], 5 * sizeof(float));
+                Reference::setCoefficients(sections, bandsplit::Chain::Low, k, ref.lp[k]);
+                Reference::setCoefficients(sections, bandsplit::Chain::High, k, ref.hp[k]);
             }
         }
         if (rng.below(3) == 0)
@@ -337,7 +345,7 @@ TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
         Block actual(test.buffers, in, frames);
         ref.process(edition, controls, expected.inLeft, expected.inRight, expected.outLeft, expected.outRight,
                     frames);
-        process(edition, path, chains, controls, actual, frames);
+        process(edition, path, sections, controls, actual, frames);
 
         const std::string where = "block " + std::to_string(blocks) + " at frame " + std::to_string(done);
         for (std::size_t i = 0; i < expected.arena.size(); ++i)
@@ -349,7 +357,7 @@ TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
         if (::testing::Test::HasFailure())
             return;
     }
-    expectSameSections(ref, chains, test.nonFinite, "at the end");
+    expectSameSections(ref, sections, test.nonFinite, "at the end");
 }
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<int, Path, Case>>& info)
@@ -401,26 +409,28 @@ TEST_P(KernelRounding, SectionStepRoundsInTheReferenceOrder)
     if (!bandsplit::isSupported(path))
         GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
 
-    bandsplit::Chains chains{};
-    bandsplit::Section* chain = band == 0 ? chains.low : chains.high;
+    const bandsplit::Chain chain = band == 0 ? bandsplit::Chain::Low : bandsplit::Chain::High;
+    bandsplit::Sections sections{};
     for (int k = 0; k < 3; ++k)
-        chain[k].b0a0 = 1.0f;
+        bandsplit::setCoefficients(sections, chain, k, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     const float root = 1.0f + std::ldexp(1.0f, -12);
-    chain[place] = {root, c.b1a0, c.b2a0, c.a1a0, c.a2a0, kTwoToMinus52, kTwoToMinus52, kTwoToMinus52, kTwoToMinus52};
+    bandsplit::setCoefficients(sections, chain, place, {root, c.b1a0, c.b2a0, c.a1a0, c.a2a0});
+    bandsplit::setHistory(sections, chain, place, {kTwoToMinus52, kTwoToMinus52, kTwoToMinus52, kTwoToMinus52});
 
     Controls controls;
     controls.strength.store(1.0f);
     controls.output.store(edition == 3 ? 1.0f : 0.5f);
     const float half = root / 2.0f;  // left = right: the mid is root, the side 0
     Block b(Buffers::Apart, std::vector<float>{half, half}.data(), 1);
-    process(edition, path, chains, controls, b, 1);
+    process(edition, path, sections, controls, b, 1);
 
     EXPECT_EQ(bits(b.outLeft[0]), bits(c.expected / 2.0f)) << b.outLeft[0] << " vs " << c.expected / 2.0f;
     EXPECT_EQ(bits(b.outRight[0]), bits(c.expected / 2.0f));
-    EXPECT_EQ(bits(chain[place].ou1), bits(c.expected));
-    EXPECT_EQ(bits(chain[place].ou2), bits(kTwoToMinus52));
-    EXPECT_EQ(bits(chain[place].in1), bits(root));
-    EXPECT_EQ(bits(chain[place].in2), bits(kTwoToMinus52));
+    const bandsplit::History h = bandsplit::history(sections, chain, place);
+    EXPECT_EQ(bits(h.ou1), bits(c.expected));
+    EXPECT_EQ(bits(h.ou2), bits(kTwoToMinus52));
+    EXPECT_EQ(bits(h.in1), bits(root));
+    EXPECT_EQ(bits(h.in2), bits(kTwoToMinus52));
 }
 
 std::string roundingName(const ::testing::TestParamInfo<std::tuple<int, Path, int, int, RoundingCase>>& info)
@@ -452,21 +462,27 @@ TEST_P(MixRounding, CrossFadeRoundsEachProduct)
     const float low = 0x1.5e18c8p-31f;
     const float high = 0x1.0f4daep+0f;
     const float mid = -0x1.f20abcp-12f;
-    bandsplit::Chains chains{};  // lp3 and hp3 repeat their last outputs; everything else is silent
-    chains.low[2].a1a0 = -1.0f;
-    chains.low[2].ou1 = low;
-    chains.high[2].a1a0 = -1.0f;
-    chains.high[2].ou1 = high;
+    bandsplit::Sections sections{};  // lp3 and hp3 repeat their last outputs; everything else is silent
+    bandsplit::setCoefficients(sections, bandsplit::Chain::Low, 2, {0.0f, 0.0f, 0.0f, -1.0f, 0.0f});
+    bandsplit::setCoefficients(sections, bandsplit::Chain::High, 2, {0.0f, 0.0f, 0.0f, -1.0f, 0.0f});
+    bandsplit::setHistory(sections, bandsplit::Chain::Low, 2, {low, 0.0f, 0.0f, 0.0f});
+    bandsplit::setHistory(sections, bandsplit::Chain::High, 2, {high, 0.0f, 0.0f, 0.0f});
     Controls controls;
     controls.strength.store(0x1.d5bd02p-12f);
-    Block b(Buffers::Apart, std::vector<float>{mid / 2.0f, mid / 2.0f}.data(), 1);
-    process(edition, path, chains, controls, b, 1);
+    // Every frame of a block is this frame: a few go through the frame-by-frame
+    // edges of the SIMD kernels, the rest two at a time.
+    constexpr int kFrames = 41;
+    const std::vector<float> input(2 * kFrames, mid / 2.0f);
+    Block b(Buffers::Apart, input.data(), kFrames);
+    process(edition, path, sections, controls, b, kFrames);
 
     const float yn = 0x1.919f5cp-40f;
-    EXPECT_EQ(bits(chains.low[2].ou1), bits(low));
-    EXPECT_EQ(bits(chains.high[2].ou1), bits(high));
-    EXPECT_EQ(bits(b.outLeft[0]), bits(yn / 2.0f)) << b.outLeft[0] << " vs " << yn / 2.0f;
-    EXPECT_EQ(bits(b.outRight[0]), bits(yn / 2.0f));
+    EXPECT_EQ(bits(bandsplit::history(sections, bandsplit::Chain::Low, 2).ou1), bits(low));
+    EXPECT_EQ(bits(bandsplit::history(sections, bandsplit::Chain::High, 2).ou1), bits(high));
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_EQ(bits(b.outLeft[i]), bits(yn / 2.0f)) << "frame " << i << ": " << b.outLeft[i] << " vs " << yn / 2.0f;
+        EXPECT_EQ(bits(b.outRight[i]), bits(yn / 2.0f)) << "frame " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(CrossFadingEditions, MixRounding,
