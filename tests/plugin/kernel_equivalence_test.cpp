@@ -3,7 +3,8 @@
 // the edition's formula, on long seeded signals, with coefficients and mix
 // controls that change between blocks, blocks of every length from 0 up,
 // buffers apart, the same, crossed and overlapping, and the histories the
-// sections are left with. Every path this CPU runs is checked.
+// sections are left with. Every path this CPU runs is checked. Then the
+// built modules: the same output whatever the block sizes.
 //
 // Built with LUMENO_EDITION=1: the reference sections are designed as
 // low-pass and high-pass sections (at corners and q values far beyond what
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bandsplit_kernel.h"
+#include "plugin_under_test.h"
 #include "rbjfilter.h"
 
 namespace bandsplit {
@@ -492,6 +494,146 @@ INSTANTIATE_TEST_SUITE_P(CrossFadingEditions, MixRounding,
                              return "edition" + std::to_string(std::get<0>(info.param)) + "_" +
                                     bandsplit::pathName(std::get<1>(info.param));
                          });
+
+// The built modules, driven as a host drives them, with whatever kernel this
+// CPU gets. With the controls fixed between the points where they change,
+// the output cannot depend on how the host cuts the signal into blocks:
+// every block of a stretch designs the same coefficients (or reuses them),
+// and the histories carry on.
+class BlockPartition : public ::testing::TestWithParam<lumeno_test::Edition> {};
+
+struct ControlChange {
+    int frame;
+    VstInt32 index;
+    float value;
+};
+
+std::vector<float> render(vsthost::Plugin& plugin, const std::vector<float>& signal,
+                          const std::vector<ControlChange>& changes, const std::vector<int>& cuts)
+{
+    const int frames = static_cast<int>(signal.size() / 2);
+    std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
+    for (int i = 0; i < frames; ++i) {
+        left[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i)];
+        right[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i + 1)];
+    }
+    std::vector<float> out(2 * left.size());
+    std::size_t next = 0;
+    int done = 0;
+    for (int cut : cuts) {
+        while (next < changes.size() && changes[next].frame == done) {
+            plugin.setParameter(changes[next].index, changes[next].value);
+            ++next;
+        }
+        float* in[2] = {left.data() + done, right.data() + done};
+        float* o[2] = {out.data() + done, out.data() + frames + done};
+        plugin.processReplacing(in, o, cut - done);
+        done = cut;
+    }
+    return out;
+}
+
+TEST_P(BlockPartition, OutputDoesNotDependOnTheBlockSizes)
+{
+    const lumeno_test::Edition& edition = GetParam();
+    Random rng(static_cast<std::uint64_t>(edition.number) + 77);
+    constexpr int kFrames = 12000;
+    const std::vector<float> signal = makeSignal(rng, kFrames, false);
+
+    std::vector<ControlChange> changes;
+    for (int frame = 0; frame < kFrames; frame += 1000 + rng.below(2000))
+        for (VstInt32 index = 0; index < edition.numParams; ++index)
+            if (rng.below(2) == 0)
+                changes.push_back({frame, index, static_cast<float>(rng.uniform())});
+    // One block per stretch of fixed controls, against blocks of every size
+    // (0 and 1 included) cut at the same points and in between.
+    std::vector<int> stretches, blocks;
+    for (const ControlChange& c : changes)
+        if (c.frame > 0 && (stretches.empty() || stretches.back() != c.frame))
+            stretches.push_back(c.frame);
+    stretches.push_back(kFrames);
+    const int sizes[] = {0, 1, 2, 3, 5, 8, 13, 16, 17, 64, 100, 512, 1000};
+    int at = 0;
+    for (int end : stretches) {
+        while (at < end) {
+            at = std::min(end, at + sizes[rng.below(13)]);
+            blocks.push_back(at);
+        }
+    }
+
+    auto whole = lumeno_test::createInstance(edition);
+    auto pieces = lumeno_test::createInstance(edition);
+    ASSERT_TRUE(whole && pieces);
+    const std::vector<float> expected = render(*whole, signal, changes, stretches);
+    const std::vector<float> actual = render(*pieces, signal, changes, blocks);
+    ASSERT_EQ(expected.size(), actual.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(bits(expected[i]), bits(actual[i])) << "sample " << i << ": " << expected[i] << " vs " << actual[i];
+}
+
+// A control moved and moved back between blocks, with a block of 0 frames
+// designed in between, leaves no trace: the designs follow the control's
+// bits, not the fact that it was written.
+TEST_P(BlockPartition, ControlMovedAndRestoredLeavesNoTrace)
+{
+    const lumeno_test::Edition& edition = GetParam();
+    Random rng(static_cast<std::uint64_t>(edition.number) + 91);
+    const std::vector<float> signal = makeSignal(rng, 4000, false);
+    auto steady = lumeno_test::createInstance(edition);
+    auto moved = lumeno_test::createInstance(edition);
+    ASSERT_TRUE(steady && moved);
+    const std::vector<float> first = render(*steady, signal, {}, {2000, 4000});
+
+    std::vector<float> left(4000), right(4000);
+    for (int i = 0; i < 4000; ++i) {
+        left[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i)];
+        right[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i + 1)];
+    }
+    std::vector<float> out(8000);
+    float* in[2] = {left.data(), right.data()};
+    float* o[2] = {out.data(), out.data() + 4000};
+    moved->processReplacing(in, o, 2000);
+    for (VstInt32 index = 0; index < edition.numParams; ++index) {
+        const float before = moved->getParameter(index);
+        moved->setParameter(index, std::numeric_limits<float>::quiet_NaN());
+        moved->processReplacing(in, o, 0);
+        moved->setParameter(index, 0.37f);
+        moved->processReplacing(in, o, 0);
+        moved->setParameter(index, before);
+    }
+    float* in2[2] = {left.data() + 2000, right.data() + 2000};
+    float* o2[2] = {out.data() + 2000, out.data() + 6000};
+    moved->processReplacing(in2, o2, 2000);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(bits(first[i]), bits(out[i])) << "sample " << i;
+}
+
+// A control written after a block has designed reaches the next block's
+// design, as if it had been set before the first block: nothing of the last
+// design is kept when a control it read has changed.
+TEST_P(BlockPartition, ChangedControlReachesTheNextBlock)
+{
+    const lumeno_test::Edition& edition = GetParam();
+    Random rng(static_cast<std::uint64_t>(edition.number) + 5);
+    const std::vector<float> signal = makeSignal(rng, 3000, false);
+    for (VstInt32 index = 0; index < edition.numParams; ++index) {
+        SCOPED_TRACE("parameter " + std::to_string(index));
+        auto late = lumeno_test::createInstance(edition);
+        auto early = lumeno_test::createInstance(edition);
+        ASSERT_TRUE(late && early);
+        float* none[2] = {nullptr, nullptr};
+        late->processReplacing(none, none, 0);
+        late->setParameter(index, 0.37f);
+        early->setParameter(index, 0.37f);
+        const std::vector<float> a = render(*late, signal, {}, {3000});
+        const std::vector<float> b = render(*early, signal, {}, {3000});
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_EQ(bits(b[i]), bits(a[i])) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEditions, BlockPartition, ::testing::ValuesIn(lumeno_test::allEditions()),
+                         [](const auto& info) { return lumeno_test::editionName(info.param.number); });
 
 TEST(KernelChoice, FastestPathIsSupportedAndPortableAlwaysIs)
 {
