@@ -22,7 +22,9 @@ void formatDisplay(float value, char* buf)
         vst_strncpy(buf, "NaN", kDisplayWidth);
         return;
     }
-    if (value > 99999999.0f || value < -9999999.0f) {  // infinities included
+    // Compared in double: as a float, 99999999 rounds up to 1e8, which has
+    // nine digits and would not fit.
+    if (static_cast<double>(value) > 99999999.0 || static_cast<double>(value) < -9999999.0) {  // infinities included
         vst_strncpy(buf, "Huge!", kDisplayWidth);
         return;
     }
