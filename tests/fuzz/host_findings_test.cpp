@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "plugin_under_test.h"
@@ -43,6 +44,28 @@ TEST_P(HostFindings, DisplayNumbersBeyondEightDigitsReadHuge)
         const std::string shown(text.data(), strnlen(text.data(), text.bytes.size()));
         EXPECT_EQ(shown, c.text) << "host value " << c.hostValue << " at index " << c.index;
         EXPECT_EQ(text.written(), std::size_t{kVstMaxParamStrLen + 1});
+    }
+}
+
+// Counting frames down from INT32_MIN overflowed; a block of no frames or a
+// negative count must leave every buffer as it was.
+TEST_P(HostFindings, BlocksOfNoOrNegativeFramesTouchNoSample)
+{
+    auto plugin = lumeno_test::createInstance(GetParam());
+    ASSERT_TRUE(plugin);
+    const float kUntouched = 0.375f;
+    for (VstInt32 frames : {0, -1, std::numeric_limits<VstInt32>::min() + 1, std::numeric_limits<VstInt32>::min()}) {
+        float samples[4][4];
+        for (auto& channel : samples)
+            for (float& s : channel)
+                s = kUntouched;
+        float* inputs[2] = {samples[0], samples[1]};
+        float* outputs[2] = {samples[2], samples[3]};
+        plugin->processReplacing(inputs, outputs, frames);
+        plugin->processAccumulating(inputs, outputs, frames);
+        for (const auto& channel : samples)
+            for (float s : channel)
+                EXPECT_EQ(s, kUntouched) << frames << " frames";
     }
 }
 
