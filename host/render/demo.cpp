@@ -150,12 +150,12 @@ int runDemo(const std::string& folderName, bool replace, int blockSize, Console&
         console.warn(why);
 
     std::printf("files in %s:\n", folder.string().c_str());
-    std::printf("  demo-mix.wav          the test mix (float WAV, %d Hz)\n", kRate);
+    std::printf("  demo-mix.wav            the test mix (float WAV, %d Hz)\n", kRate);
     for (int e = 1; e <= 3; ++e)
-        std::printf("  %-21s the mix through edition %d\n", editionWav(e).c_str(), e);
+        std::printf("  %-23s the mix through edition %d\n", editionWav(e).c_str(), e);
     if (drawn)
-        std::printf("  %-21s centre and side response of each edition\n", (std::string(kResponse) + ".png").c_str());
-    std::printf("  %-21s its data, and the gnuplot script that draws it\n",
+        std::printf("  %-23s centre and side response of each edition\n", (std::string(kResponse) + ".png").c_str());
+    std::printf("  %-23s its data, and the gnuplot script that draws it\n",
                 (std::string(kResponse) + ".dat, .gp").c_str());
     return kExitOk;
 }
