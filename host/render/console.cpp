@@ -109,6 +109,9 @@ void Console::advance(std::size_t job, std::int64_t frames)
 void Console::endFile(std::size_t job)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    // Full for a moment, even when the file took less than a redraw interval.
+    jobs_[job].done = jobs_[job].frames;
+    drawIfDue(true);
     jobs_[job].running = false;
     jobs_[job].finished = true;
     drawIfDue(true);

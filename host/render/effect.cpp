@@ -33,6 +33,11 @@ bool allDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string channels(VstInt32 count, const char* what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
 std::string loadFailure(const std::string& path, vsthost::LoadError error, const std::string& detail)
 {
     std::string message = path + ": " + vsthost::describe(error);
@@ -65,9 +70,9 @@ EffectLibrary::EffectLibrary(const std::string& path) : path_(path)
 
     auto probe = instance();
     if (probe->numInputs() != 2 || probe->numOutputs() != 2)
-        throw Failure(kExitPlugin, path + ": the plug-in has " + std::to_string(probe->numInputs()) + " inputs and " +
-                                       std::to_string(probe->numOutputs()) +
-                                       " outputs; lumeno-render drives stereo effects (2 inputs, 2 outputs)");
+        throw Failure(kExitPlugin, path + ": the plug-in has " + channels(probe->numInputs(), "input") + " and " +
+                                       channels(probe->numOutputs(), "output") +
+                                       "; lumeno-render drives stereo effects (2 inputs, 2 outputs)");
     const AEffect* effect = probe->effect();
     if (!effect->processReplacing && !effect->process)
         throw Failure(kExitPlugin, path + ": the plug-in has no processing routine");
