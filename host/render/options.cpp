@@ -63,9 +63,9 @@ int parseOptions(int argc, char** argv, Options& options)
                     ->allow_extra_args(false);
     auto* list = app.add_flag("--list", options.list,
                               "Print the plug-in's parameters (index, name, label, display) after --set, then stop");
-    auto* block = app.add_option("--block", options.blockSize, "Frames per processing block")
-                      ->check(CLI::Range(1, 1 << 20))
-                      ->capture_default_str();
+    app.add_option("--block", options.blockSize, "Frames per processing block")
+        ->check(CLI::Range(1, 1 << 20))
+        ->capture_default_str();
     auto* format = app.add_option("--format", options.format,
                                   "Output container (wav, flac, aiff, ogg, w64, caf, ...); default: from the\n"
                                   "output's file name, else that of the input")
@@ -88,7 +88,6 @@ int parseOptions(int argc, char** argv, Options& options)
         demo->excludes(other);
     list->excludes(inputs);
     list->excludes(output);
-    (void)block;
 
     try {
         app.parse(argc, argv);

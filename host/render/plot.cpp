@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "failure.h"
+#include "interrupt.h"
 
 namespace render {
 
@@ -117,6 +118,7 @@ bool plotResponses(const fs::path& folder, const std::string& name, const std::s
     std::error_code ec;
     if (status != 0) {
         fs::remove(folder / part, ec);
+        checkInterrupted();  // a Ctrl-C reaches gnuplot too
         throw Failure(kExitRenderFailed, "gnuplot " + (folder / script).string() + " failed (exit status " +
                                              std::to_string(status) + ")");
     }

@@ -17,13 +17,16 @@ namespace {
 
 const char* const kThreeBandEq = "/usr/lib/vst/3BandEQ-vst.so";
 
-bool haveThirdParty()
+// Why the third-party plug-in cannot be used here, or null when it can.
+const char* thirdPartyMissing()
 {
+    if (sizeof(void*) != 8)
+        return "Debian's plug-ins are 64-bit libraries";
     if (fs::exists(kThreeBandEq))
-        return true;
+        return nullptr;
     if (std::getenv("CI"))
         ADD_FAILURE() << kThreeBandEq << " is missing; CI installs dpf-plugins-vst";
-    return false;
+    return "/usr/lib/vst/3BandEQ-vst.so is not installed (apt-get install dpf-plugins-vst)";
 }
 
 struct RenderCase {
@@ -41,8 +44,8 @@ class RendersLikeTheHostLibrary : public RenderTest, public ::testing::WithParam
 TEST_P(RendersLikeTheHostLibrary, SampleForSample)
 {
     const RenderCase& c = GetParam();
-    if (c.edition == 0 && !haveThirdParty())
-        GTEST_SKIP() << kThreeBandEq << " is not installed (apt-get install dpf-plugins-vst)";
+    if (c.edition == 0 && thirdPartyMissing())
+        GTEST_SKIP() << thirdPartyMissing();
     const std::string plugin = c.edition ? editionPath(c.edition) : kThreeBandEq;
 
     // Not a whole number of blocks, so the last block is a short one.
@@ -189,7 +192,7 @@ TEST_F(RenderTest, OneWarningPerRateOtherThan44100ForLumenoOnly)
 
     const Outcome alone = render({"--edition", "3", "c44.wav", "-o", "c.wav"});
     EXPECT_EQ(alone.err, "");
-    if (haveThirdParty()) {
+    if (!thirdPartyMissing()) {
         const Outcome other = render({"--plugin", kThreeBandEq, "a48.wav", "-o", "eq.wav"});
         ASSERT_EQ(other.exitCode, 0) << other.err;
         EXPECT_EQ(other.err, "") << "the corners of other plug-ins follow the rate";
