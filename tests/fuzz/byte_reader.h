@@ -21,9 +21,26 @@ public:
     // complete, well-defined sequence of calls.
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
 
-    std::uint16_t u16() { return static_cast<std::uint16_t>(byte() | (byte() << 8)); }
-    std::uint32_t u32() { return static_cast<std::uint32_t>(u16()) | (static_cast<std::uint32_t>(u16()) << 16); }
-    std::uint64_t u64() { return static_cast<std::uint64_t>(u32()) | (static_cast<std::uint64_t>(u32()) << 32); }
+    // Little-endian. Each part is read in its own statement: the order in
+    // which the operands of one expression are evaluated is unspecified.
+    std::uint16_t u16()
+    {
+        const unsigned low = byte();
+        const unsigned high = byte();
+        return static_cast<std::uint16_t>(low | (high << 8));
+    }
+    std::uint32_t u32()
+    {
+        const std::uint32_t low = u16();
+        const std::uint32_t high = u16();
+        return low | (high << 16);
+    }
+    std::uint64_t u64()
+    {
+        const std::uint64_t low = u32();
+        const std::uint64_t high = u32();
+        return low | (high << 32);
+    }
 
     // Two's complement reinterpretation, without the implementation-defined
     // conversion of an out-of-range unsigned value.
