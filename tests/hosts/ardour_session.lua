@@ -37,6 +37,16 @@ local tracks = Session:new_audio_track (2, 2, nil, 1, "Lumeno test", ARDOUR.Pres
 if tracks:size () ~= 1 then fail ("no stereo track") end
 local track = tracks:front ()
 
+-- Ardour connects a new track to the master bus from a thread of its own,
+-- which may not have run by the time the session is saved: connect here.
+local out, master_in = track:output (), Session:master_out ():input ()
+for c = 0, 1 do
+  local port, bus = out:nth (c), master_in:nth (c):name ()
+  if port:connect (bus) ~= 0 or not port:connected_to (bus) then
+    fail (string.format ("could not connect %s to %s", port:name (), bus))
+  end
+end
+
 local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin_name, ARDOUR.PluginType.LXVST, "")
 if proc:isnil () then fail ("Ardour could not instantiate " .. plugin_name) end
 -- Before the fader, as a user inserts an effect.
