@@ -9,9 +9,10 @@ ardour: Ardour's VST2 scanner scans the library and its record is checked; a
 headless Ardour session with one stereo track carrying the plug-in sets
 every parameter to a value away from its default, saves, and Ardour's
 exporter renders the test signal from the saved session to 32-bit float. The
-same signal rendered through our host library with the same values must be
-equal to Ardour's, sample for sample. The exporter restores the session, so
-this also shows that a saved project brings back every control as it was set.
+same signal rendered through our host library with the same values, taken
+through a model of Ardour's mix bus, must be equal to Ardour's, sample for
+sample. The exporter restores the session, so this also shows that a saved
+project brings back every control as it was set.
 
 qtractor, muse: the host's plug-in scanner reports the plug-in; its name,
 channel counts, parameter count and unique identifier are checked.
@@ -155,12 +156,13 @@ ARDOUR_STEP_SECONDS = 45
 
 
 def attempts(what):
-    """Numbers the tries of one Ardour step; a crash or hang of a try is
-    reported and the next one begins."""
+    """Numbers the tries of one Ardour step and announces every try after
+    the first."""
     for n in range(1, ARDOUR_ATTEMPTS + 1):
         yield n
         if n < ARDOUR_ATTEMPTS:
             say(f"{what}: trying again ({n + 1} of {ARDOUR_ATTEMPTS})")
+
 
 def ardour_scan(work):
     status, out = work.run([ARDOUR_SCANNER, "-f", "-v", work.plugin], 30,

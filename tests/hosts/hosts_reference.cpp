@@ -7,10 +7,11 @@
 //   hosts_reference render PLUGIN IN.wav OUT.wav BLOCK [INDEX=VALUE ...]
 //   hosts_reference compare EXPECTED.wav ACTUAL.wav [exact|mixed|mixed-ftz]
 //
-// A host's mix bus adds each track into a buffer of +0: that turns a -0 into
-// +0 ("mixed"), and with flush-to-zero and denormals-are-zero set, as hosts
-// set them for their audio threads, it also turns every subnormal into +0
-// ("mixed-ftz"). compare applies the named model to EXPECTED first.
+// What leaves a host's mix bus differs from the plug-in's samples in two
+// known ways: a -0 comes out as +0, as a sum onto +0 gives ("mixed"), and
+// with flush-to-zero and denormals-are-zero set, as hosts set them for their
+// audio threads, every subnormal comes out as +0 too ("mixed-ftz"). compare
+// applies the named model to EXPECTED first.
 //
 // Exit status: 0 success (compare: identical), 1 failure, 2 usage error.
 #include <sndfile.h>
