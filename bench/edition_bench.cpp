@@ -44,7 +44,7 @@ public:
         clearNonFiniteHistories();
         designSections();
 
-        while (--sampleFrames >= 0) {
+        for (int frame = 0; frame < sampleFrames; ++frame) {
             const float left = *in1++;
             const float right = *in2++;
             const float mid = left + right;

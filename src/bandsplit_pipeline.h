@@ -145,22 +145,36 @@ LUMENO_KERNEL_INLINE __m128d advance(PairOutputs& y, const PairCoefficients& c, 
     return y0;
 }
 
+// The steps of the three pairs on frame f, whose slot is s: each reads its
+// inputs from its own ring and writes its output where the next one reads.
+template <class Arith>
+LUMENO_KERNEL_INLINE void thirdPair(Pipeline& p, int s)
+{
+    _mm_store_pd(p.lowHigh[s], advance<Arith>(p.y[2], coefficientsAt(*p.sections, 2), p.x[2], s));
+}
+template <class Arith>
+LUMENO_KERNEL_INLINE void secondPair(Pipeline& p, int s)
+{
+    p.x[2][s] = advance<Arith>(p.y[1], coefficientsAt(*p.sections, 1), p.x[1], s);
+}
+template <class Arith>
+LUMENO_KERNEL_INLINE void firstPair(Pipeline& p, int s)
+{
+    p.x[1][s] = advance<Arith>(p.y[0], coefficientsAt(*p.sections, 0), p.x[0], s);
+}
+
 // The three pair steps of iteration j: the third pair on frame j-2, the
 // second on j-1, the first on j; s is slotOf(j). With kEdges, a pair whose
 // frame lies outside the block sits the iteration out.
 template <class Arith, bool kEdges>
 LUMENO_KERNEL_INLINE void filterIteration(Pipeline& p, int j, int s, int frames)
 {
-    if (!kEdges || (j >= 2 && j - 2 < frames)) {
-        const int f3 = (s - 2) & (kRing - 1);
-        _mm_store_pd(p.lowHigh[f3], advance<Arith>(p.y[2], coefficientsAt(*p.sections, 2), p.x[2], f3));
-    }
-    if (!kEdges || (j >= 1 && j - 1 < frames)) {
-        const int f2 = (s - 1) & (kRing - 1);
-        p.x[2][f2] = advance<Arith>(p.y[1], coefficientsAt(*p.sections, 1), p.x[1], f2);
-    }
+    if (!kEdges || (j >= 2 && j - 2 < frames))
+        thirdPair<Arith>(p, (s - 2) & (kRing - 1));
+    if (!kEdges || (j >= 1 && j - 1 < frames))
+        secondPair<Arith>(p, (s - 1) & (kRing - 1));
     if (!kEdges || j < frames)
-        p.x[1][s] = advance<Arith>(p.y[0], coefficientsAt(*p.sections, 0), p.x[0], s);
+        firstPair<Arith>(p, s);
 }
 
 // Mid and side of one frame, as float sums, widened.
@@ -294,7 +308,7 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
         for (; j < frames; ++j)
             edgeIteration<Arith>(p, inLeft, inRight, j, frames);
     }
-    for (; j + 4 <= frames; j += 4) {
+    for (; j <= frames - 4; j += 4) {
         if (slotOf(j) == 0)
             fourIterations<Arith, kEdition, 0>(p, controls, inLeft, inRight, outLeft, outRight, j);
         else
@@ -302,8 +316,13 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
     }
     int mixed = j >= kMixDelay ? j - kMixDelay : 0;
     const int pairsEnd = j >= kMixDelay ? j : 0;  // the frames before it came in two at a time
-    for (; j < frames + 2; ++j)
+    for (; j < frames; ++j)
         edgeIteration<Arith>(p, inLeft, inRight, j, frames);
+    // The last two frames through the second and the third pair.
+    if (frames >= 2)
+        thirdPair<Arith>(p, slotOf(frames - 2));
+    secondPair<Arith>(p, slotOf(frames - 1));
+    thirdPair<Arith>(p, slotOf(frames - 1));
     for (; mixed < pairsEnd; mixed += 2)
         mixPair<kEdition>(p, controls, outLeft, outRight, mixed, slotOf(mixed));
     for (; mixed < frames; ++mixed) {
