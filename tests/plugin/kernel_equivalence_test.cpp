@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -494,6 +495,94 @@ INSTANTIATE_TEST_SUITE_P(CrossFadingEditions, MixRounding,
                              return "edition" + std::to_string(std::get<0>(info.param)) + "_" +
                                     bandsplit::pathName(std::get<1>(info.param));
                          });
+
+// Controls written by another thread while a block runs: every frame's
+// output is the mix of that frame with one read of each control, so it
+// matches one of the sixteen ways of taking each of the four controls from
+// either of the two values the writer alternates between. The SIMD kernels
+// read two frames at once and reuse a control's widened value while its bits
+// stay the same; this is where a change between those two frames shows.
+class KernelControls : public ::testing::TestWithParam<Path> {};
+
+TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
+{
+    const Path path = GetParam();
+    if (!bandsplit::isSupported(path))
+        GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
+    constexpr int kFrames = 1 << 16;
+    Random rng(31);
+    const std::vector<float> signal = makeSignal(rng, kFrames, false);
+    Reference ref;
+    redesign(rng, ref);
+    bandsplit::Sections sections = ref.sections();
+
+    // The mix's operands per frame, from the reference sections.
+    std::vector<float> mids(kFrames), sides(kFrames), lows(kFrames), highs(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        const float left = signal[static_cast<std::size_t>(2 * i)];
+        const float right = signal[static_cast<std::size_t>(2 * i + 1)];
+        const auto n = static_cast<std::size_t>(i);
+        mids[n] = left + right;
+        sides[n] = left - right;
+        lows[n] = ref.lp[2].filter(ref.lp[1].filter(ref.lp[0].filter(mids[n])));
+        highs[n] = ref.hp[2].filter(ref.hp[1].filter(ref.hp[0].filter(mids[n])));
+    }
+    const float values[2][4] = {{0.8f, 1.0f, 1.0f, 0.5f}, {0.3f, 0.7f, 1.4f, 0.9f}};
+
+    Controls controls;
+    std::atomic<bool> stop{false};
+    auto set = [&controls](const float* v) {
+        controls.strength.store(v[0], std::memory_order_relaxed);
+        controls.lowGain.store(v[1], std::memory_order_relaxed);
+        controls.highGain.store(v[2], std::memory_order_relaxed);
+        controls.output.store(v[3], std::memory_order_relaxed);
+    };
+    set(values[0]);
+    struct Writer {  // stopped and joined however the test ends
+        std::atomic<bool>& stop;
+        std::thread thread;
+        ~Writer()
+        {
+            stop.store(true);
+            thread.join();
+        }
+    } writer{stop, std::thread([&] {
+                 for (int n = 0; !stop.load(std::memory_order_relaxed); ++n)
+                     set(values[n & 1]);
+             })};
+
+    int changes = 0;
+    int previous = -1;
+    for (int attempt = 0; attempt < 5 && changes == 0; ++attempt) {
+        bandsplit::Sections s = sections;
+        Block b(Buffers::Apart, signal.data(), kFrames);
+        process(2, path, s, controls, b, kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+            const auto n = static_cast<std::size_t>(i);
+            int found = -1;
+            for (int combination = 0; combination < 16 && found < 0; ++combination) {
+                Controls c;
+                c.strength.store(values[combination & 1][0]);
+                c.lowGain.store(values[(combination >> 1) & 1][1]);
+                c.highGain.store(values[(combination >> 2) & 1][2]);
+                c.output.store(values[(combination >> 3) & 1][3]);
+                float left, right;
+                referenceMix(2, c, mids[n], sides[n], lows[n], highs[n], &left, &right);
+                if (bits(left) == bits(b.outLeft[i]) && bits(right) == bits(b.outRight[i]))
+                    found = combination;
+            }
+            ASSERT_GE(found, 0) << "frame " << i << " mixes no pair of reads";
+            changes += previous >= 0 && found != previous;
+            previous = found;
+        }
+    }
+    if (std::thread::hardware_concurrency() >= 2) {
+        EXPECT_GT(changes, 0) << "the writer never got in between two frames";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, KernelControls, ::testing::Values(Path::Portable, Path::Sse2, Path::Fma),
+                         [](const auto& info) { return std::string(bandsplit::pathName(info.param)); });
 
 // The built modules, driven as a host drives them, with whatever kernel this
 // CPU gets. With the controls fixed between the points where they change,
