@@ -16,7 +16,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "edition_bench.h"
 #include "vsthost.h"
@@ -247,6 +250,8 @@ void registerAll()
 // aggregate) when there were several, else the one run.
 class TargetsReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -259,13 +264,25 @@ public:
                 continue;
             const auto counter = run.counters.find("per_frame");
             const double perFrame = counter != run.counters.end() ? counter->second.value * 1e9 : 0.0;
-            results_[run.run_name.str()] = {run.GetAdjustedRealTime(), perFrame};
+            results_[run.run_name.str()] = {run.family_index, run.GetAdjustedRealTime(),
+                                            benchmark::GetTimeUnitString(run.time_unit), perFrame};
         }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        std::vector<std::pair<std::string, Result>> rows(results_.begin(), results_.end());
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+        std::printf("\nFastest repetition of each benchmark:\n%-36s %14s %12s %14s\n", "benchmark", "per call",
+                    "per frame", "frames/s");
+        for (const auto& [name, r] : rows) {
+            std::printf("%-36s %11.1f %-2s", name.c_str(), r.time, r.unit);
+            if (r.perFrame > 0.0)
+                std::printf(" %9.2f ns %13.1fM", r.perFrame, 1e3 / r.perFrame);
+            std::printf("\n");
+        }
         const bool fma = bandsplit::fastestPath() == bandsplit::Path::Fma;
         const double bound = perFrame(fma ? "bound/fma" : "bound/sse2");
         std::printf("\nTargets (fastest repetition of each; kernel %s, bound %s):\n",
@@ -287,8 +304,10 @@ public:
 
 private:
     struct Result {
-        double time;      // per iteration, in the run's time unit
-        double perFrame;  // ns
+        int64_t order;     // of registration
+        double time;       // per iteration, in unit
+        const char* unit;
+        double perFrame;   // ns
     };
 
     double perFrame(const std::string& name) const
@@ -319,7 +338,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::AddCustomContext("kernel", bandsplit::pathName(bandsplit::fastestPath()));
-    TargetsReporter reporter;
+    TargetsReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
