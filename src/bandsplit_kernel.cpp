@@ -130,18 +130,18 @@ void clearNonFiniteHistories(Sections& s)
 {
     for (int place = 0; place < 3; ++place) {
 #if defined(LUMENO_KERNEL_X86)
-        const __m128d ou1 = _mm_load_pd(s.ou1[place]);
-        const __m128d ou2 = _mm_load_pd(s.ou2[place]);
-        const __m128d in1 = _mm_load_pd(s.in1[place]);
-        const __m128d in2 = _mm_load_pd(s.in2[place]);
+        const __m128d ou1 = _mm_loadu_pd(s.ou1[place]);
+        const __m128d ou2 = _mm_loadu_pd(s.ou2[place]);
+        const __m128d in1 = _mm_loadu_pd(s.in1[place]);
+        const __m128d in2 = _mm_loadu_pd(s.in2[place]);
         const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_sub_pd(ou1, ou1), _mm_sub_pd(ou2, ou2)),
                                        _mm_add_pd(_mm_sub_pd(in1, in1), _mm_sub_pd(in2, in2)));
         const __m128d finite = _mm_cmpeq_pd(sum, _mm_setzero_pd());  // all ones in a finite lane
         if (_mm_movemask_pd(finite) != 3) {
-            _mm_store_pd(s.ou1[place], _mm_and_pd(ou1, finite));
-            _mm_store_pd(s.ou2[place], _mm_and_pd(ou2, finite));
-            _mm_store_pd(s.in1[place], _mm_and_pd(in1, finite));
-            _mm_store_pd(s.in2[place], _mm_and_pd(in2, finite));
+            _mm_storeu_pd(s.ou1[place], _mm_and_pd(ou1, finite));
+            _mm_storeu_pd(s.ou2[place], _mm_and_pd(ou2, finite));
+            _mm_storeu_pd(s.in1[place], _mm_and_pd(in1, finite));
+            _mm_storeu_pd(s.in2[place], _mm_and_pd(in2, finite));
         }
 #else
         for (int lane = 0; lane < 2; ++lane) {

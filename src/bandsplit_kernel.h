@@ -31,8 +31,10 @@ enum class Chain { Low = 0, High = 1 };  // lp1..lp3 and hp1..hp3
 // place in the chains (0 to 2) the low-band and the high-band section side by
 // side ([place][0] low, [place][1] high), every value a float widened to
 // double, so that a block starts and ends without conversions. A zero-
-// initialized Sections is six cleared sections.
-struct alignas(16) Sections {
+// initialized Sections is six cleared sections. It asks for no alignment
+// beyond a double's (the kernels load it unaligned), so nothing depends on
+// where the plug-in instance that holds it is placed.
+struct Sections {
     double b0a0[3][2], b1a0[3][2], b2a0[3][2], a1a0[3][2], a2a0[3][2];
     double ou1[3][2], ou2[3][2], in1[3][2], in2[3][2];
 };

@@ -132,8 +132,8 @@ struct PairCoefficients {
 
 LUMENO_KERNEL_INLINE PairCoefficients coefficientsAt(const Sections& s, int place)
 {
-    return {_mm_load_pd(s.b0a0[place]), _mm_load_pd(s.b1a0[place]), _mm_load_pd(s.b2a0[place]),
-            _mm_load_pd(s.a1a0[place]), _mm_load_pd(s.a2a0[place])};
+    return {_mm_loadu_pd(s.b0a0[place]), _mm_loadu_pd(s.b1a0[place]), _mm_loadu_pd(s.b2a0[place]),
+            _mm_loadu_pd(s.a1a0[place]), _mm_loadu_pd(s.a2a0[place])};
 }
 
 template <class Arith>
@@ -284,9 +284,9 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
     Pipeline p;
     p.sections = &sections;
     for (int k = 0; k < 3; ++k) {
-        p.y[k] = {_mm_load_pd(sections.ou1[k]), _mm_load_pd(sections.ou2[k])};
-        p.x[k][slotOf(-1)] = _mm_load_pd(sections.in1[k]);
-        p.x[k][slotOf(-2)] = _mm_load_pd(sections.in2[k]);
+        p.y[k] = {_mm_loadu_pd(sections.ou1[k]), _mm_loadu_pd(sections.ou2[k])};
+        p.x[k][slotOf(-1)] = _mm_loadu_pd(sections.in1[k]);
+        p.x[k][slotOf(-2)] = _mm_loadu_pd(sections.in2[k]);
     }
     // Bits 0 are +0.0: the cached values start as its widening.
     p.strength = {0u, _mm_setzero_pd(), _mm_set1_pd(1.0)};
@@ -332,10 +332,10 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
     }
 
     for (int k = 0; k < 3; ++k) {
-        _mm_store_pd(sections.ou1[k], p.y[k].y1);
-        _mm_store_pd(sections.ou2[k], p.y[k].y2);
-        _mm_store_pd(sections.in1[k], p.x[k][slotOf(frames - 1)]);
-        _mm_store_pd(sections.in2[k], p.x[k][slotOf(frames - 2)]);
+        _mm_storeu_pd(sections.ou1[k], p.y[k].y1);
+        _mm_storeu_pd(sections.ou2[k], p.y[k].y2);
+        _mm_storeu_pd(sections.in1[k], p.x[k][slotOf(frames - 1)]);
+        _mm_storeu_pd(sections.in2[k], p.x[k][slotOf(frames - 2)]);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -723,6 +724,30 @@ TEST_P(BlockPartition, ChangedControlReachesTheNextBlock)
 
 INSTANTIATE_TEST_SUITE_P(AllEditions, BlockPartition, ::testing::ValuesIn(lumeno_test::allEditions()),
                          [](const auto& info) { return lumeno_test::editionName(info.param.number); });
+
+// Sections promises no alignment beyond a double's; the kernels hold to it.
+TEST(KernelSections, NeedNoMoreThanTheAlignmentOfADouble)
+{
+    Random rng(3);
+    Reference ref;
+    redesign(rng, ref);
+    const std::vector<float> signal = makeSignal(rng, 1000, false);
+    for (Path path : {Path::Portable, Path::Sse2, Path::Fma}) {
+        if (!bandsplit::isSupported(path))
+            continue;
+        SCOPED_TRACE(bandsplit::pathName(path));
+        alignas(16) unsigned char storage[sizeof(bandsplit::Sections) + 8];
+        auto* shifted = new (storage + 8) bandsplit::Sections(ref.sections());
+        bandsplit::Sections aligned = ref.sections();
+        Controls controls;
+        Block a(Buffers::Apart, signal.data(), 1000);
+        Block b(Buffers::Apart, signal.data(), 1000);
+        process(3, path, aligned, controls, a, 1000);
+        process(3, path, *shifted, controls, b, 1000);
+        EXPECT_EQ(a.arena, b.arena);
+        EXPECT_EQ(0, std::memcmp(&aligned, shifted, sizeof aligned));
+    }
+}
 
 TEST(KernelChoice, FastestPathIsSupportedAndPortableAlwaysIs)
 {
