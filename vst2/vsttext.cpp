@@ -22,7 +22,9 @@ void formatDisplay(float value, char* buf)
         vst_strncpy(buf, "NaN", kDisplayWidth);
         return;
     }
-    if (value > 99999999.0f || value < -9999999.0f) {  // infinities included
+    // Compared in double: 99999999 has no float of its own (it rounds to 1e8).
+    const double wide = static_cast<double>(value);
+    if (wide > 99999999.0 || wide < -9999999.0) {  // infinities included
         vst_strncpy(buf, "Huge!", kDisplayWidth);
         return;
     }
@@ -34,7 +36,7 @@ void formatDisplay(float value, char* buf)
     // The float is exact in double, and so are its integer part, its fraction
     // and each step of the digit loop below: a float has 24 significant bits,
     // and eight multiplications by ten add fewer than 29 more.
-    const double magnitude = std::fabs(static_cast<double>(value));
+    const double magnitude = std::fabs(wide);
     const double integerPart = std::floor(magnitude);
     double fraction = magnitude - integerPart;
 
