@@ -25,6 +25,15 @@ else()
   set(lumeno_suffix so)
 endif()
 
+# binutils' strip stamps a PE file with the current time unless
+# SOURCE_DATE_EPOCH says otherwise; the linker wrote none. Without a stamp a
+# stripped DLL (cpack, cmake --install --strip) is the same on every build.
+if(WIN32)
+  install(CODE [[
+    if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+      set(ENV{SOURCE_DATE_EPOCH} 0)
+    endif()]] COMPONENT plugins)
+endif()
 foreach(edition 1 2 3)
   install(TARGETS lumeno_edition${edition} LIBRARY DESTINATION edition${edition} COMPONENT plugins)
 endforeach()
