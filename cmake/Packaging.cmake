@@ -27,7 +27,9 @@ endif()
 
 # binutils' strip stamps a PE file with the current time unless
 # SOURCE_DATE_EPOCH says otherwise; the linker wrote none. Without a stamp a
-# stripped DLL (cpack, cmake --install --strip) is the same on every build.
+# stripped DLL (cpack, cmake --install --strip) is the same on every build,
+# and since cpack dates the ZIP's entries by the same variable, so is the
+# Windows package.
 if(WIN32)
   install(CODE [[
     if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
