@@ -29,6 +29,12 @@ check_package() {
     done
 }
 
+# The Wine prefix both presets' tests run in, made before the builds ask for
+# their test lists.
+started=$SECONDS
+scripts/wine-run build/wine --init
+lumeno_log "windows: Wine prefix ready in $((SECONDS - started)) s"
+
 for preset in win32 win64; do
     started=$SECONDS
     build_and_test_preset "$preset"
