@@ -34,6 +34,7 @@ check_package() {
 started=$SECONDS
 scripts/wine-run build/wine --init
 lumeno_log "windows: Wine prefix ready in $((SECONDS - started)) s"
+: >build/wine/wine-crashes.log
 
 for preset in win32 win64; do
     started=$SECONDS
@@ -42,3 +43,6 @@ for preset in win32 win64; do
     check_package "build/$preset"
     lumeno_log "$preset: built, tested and packaged in $((SECONDS - started)) s"
 done
+if [ -s build/wine/wine-crashes.log ]; then
+    lumeno_log "windows: Wine itself crashed $(wc -l <build/wine/wine-crashes.log) times; those runs were repeated (build/wine/wine-crashes.log)"
+fi
