@@ -41,6 +41,8 @@ FpState readFpState()
     return state;
 }
 
+// The memory clobbers keep the compiler from moving loads and stores across
+// the switch.
 void writeFpState(const FpState& state)
 {
     __asm__ volatile("" : : : "memory");
@@ -55,6 +57,10 @@ constexpr FpState kDefaultState = {0x1F80, 0x037F};
 constexpr unsigned kMxcsrStatusBits = 0x003F;
 constexpr unsigned kMxcsrInexactFlag = 0x0020;
 
+// What hosts have been seen to run with, or could: flushing, directed
+// rounding, a lowered x87 precision (53-bit is what MSVC-built programs start
+// with). The x87 cases matter on x86-64 too: on Windows the maths library's
+// sin, cos and pow are x87 code on both targets.
 struct HostFpEnv {
     const char* name;
     FpState state;
