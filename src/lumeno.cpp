@@ -244,7 +244,8 @@ void Lumeno::processReplacing(float** inputs, float** outputs, VstInt32 sampleFr
     // Both inputs of a frame are read before its outputs are written, so the
     // buffers may be the same or crossed. Every right-hand side below is
     // evaluated in double from float operands and rounded once, at the store.
-    while (--sampleFrames >= 0) {
+    // Counting up: decrementing a count of INT32_MIN would overflow.
+    for (VstInt32 frame = 0; frame < sampleFrames; ++frame) {
         const float left = *in1++;
         const float right = *in2++;
         const float mid = left + right;

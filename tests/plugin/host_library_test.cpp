@@ -9,7 +9,28 @@
 
 #include "plugin_under_test.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMENO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMENO_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(LUMENO_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// LeakSanitizer cannot judge a third-party plug-in: LSP's keeps allocations
+// that only its core library's globals point to, and unloads that library
+// on close. What this thread allocates while one is alive is not checked.
+struct ThirdPartyAllocationsUnchecked {
+#if defined(LUMENO_LEAK_CHECKED)
+    ThirdPartyAllocationsUnchecked() { __lsan_disable(); }
+    ~ThirdPartyAllocationsUnchecked() { __lsan_enable(); }
+#endif
+};
 
 using vsthost::Library;
 using vsthost::LoadError;
@@ -67,6 +88,7 @@ TEST_P(ThirdPartyPlugin, LoadsAndAnswersLikeAnyHostSeesIt)
             FAIL() << p.path << " is missing; CI installs dpf-plugins-vst and lsp-plugins-vst";
         GTEST_SKIP() << p.path << " is not installed (apt-get install dpf-plugins-vst lsp-plugins-vst)";
     }
+    [[maybe_unused]] const ThirdPartyAllocationsUnchecked unchecked;
     LoadError error = LoadError::None;
     auto library = Library::open(p.path, error);
     ASSERT_TRUE(library) << vsthost::describe(error);

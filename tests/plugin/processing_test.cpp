@@ -29,7 +29,8 @@ struct Stereo {
     bool operator==(const Stereo& o) const { return bitsEqual(left, o.left) && bitsEqual(right, o.right); }
     static bool bitsEqual(const std::vector<float>& a, const std::vector<float>& b)
     {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+        // An empty vector's data() may be null, which memcmp must not get.
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
     }
 };
 

@@ -1,0 +1,10 @@
+# lumeno-render's end-to-end tests with everything they can use: gnuplot for
+# the demo's plot (checked only where gnuplot is installed) and the
+# third-party plug-in they render.
+set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+cd "$LUMENO_ROOT"
+need_packages gnuplot-nox dpf-plugins-vst
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$(lumeno_jobs)"
+ctest --preset ci -j "$(lumeno_jobs)" -L render

@@ -1,0 +1,12 @@
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# (gcc's runtimes; any report fails its test).
+set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
+cd "$LUMENO_ROOT"
+# The suite loads Debian's own plug-ins as peers and plots with gnuplot.
+need_packages libasan8 libubsan1 dpf-plugins-vst lsp-plugins-vst gnuplot-nox
+parallel=$(lumeno_jobs)
+[ "$parallel" -le 6 ] || parallel=6  # a shared machine gets at most six
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$parallel"
+ctest --preset sanitize -j "$parallel"

@@ -1,0 +1,150 @@
+// A host that sets and reads parameters and asks for their texts from two
+// threads while a third processes audio, on one instance of each edition.
+// Under ThreadSanitizer any unsynchronised access to shared state is a
+// report; in every build the output must stay finite for finite input,
+// whatever finite control values arrive in the middle of a block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "plugin_under_test.h"
+
+namespace {
+
+using lumeno_test::Edition;
+
+constexpr int kBlocks = 3000;
+constexpr VstInt32 kMaxBlock = 256;
+
+// Finite control values over a wide range: mostly near the nominal 0..1,
+// also negative, tiny (subnormal), zero and up to a million.
+float controlValue(std::mt19937& rng)
+{
+    switch (rng() % 6) {
+    case 0:
+        return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+    case 1:
+        return std::uniform_real_distribution<float>(-10.0f, 10.0f)(rng);
+    case 2:
+        return std::pow(10.0f, std::uniform_real_distribution<float>(-6.0f, 6.0f)(rng));
+    case 3: {
+        static const float kEdges[] = {0.0f, -0.0f, 1.0f, 1e6f, -10.0f, 1e-40f, 0.05477225575f, 0.25f};
+        return kEdges[rng() % 8];
+    }
+    default:
+        return std::uniform_real_distribution<float>(-10.0f, 1e6f)(rng);
+    }
+}
+
+bool terminatedWithin(const char* text, std::size_t size) { return std::memchr(text, '\0', size) != nullptr; }
+
+// One control thread: parameter writes and reads, each followed by a text
+// request; the second thread also asks the instance's identity texts.
+struct ControlTraffic {
+    const vsthost::Plugin* plugin;
+    unsigned seed;
+    bool identity;
+    long calls = 0;
+    long nonFiniteReads = 0;
+    long malformedTexts = 0;
+
+    void run(const std::atomic<bool>& done, std::atomic<int>& started)
+    {
+        std::mt19937 rng(seed);
+        const VstInt32 numParams = plugin->numParams();
+        started.fetch_add(1);
+        while (!done.load(std::memory_order_acquire)) {
+            const VstInt32 index = static_cast<VstInt32>(rng() % static_cast<unsigned>(numParams));
+            plugin->setParameter(index, controlValue(rng));
+            if (!std::isfinite(plugin->getParameter(static_cast<VstInt32>(rng() % static_cast<unsigned>(numParams)))))
+                ++nonFiniteReads;
+
+            static const VstInt32 kParameterTexts[] = {effGetParamDisplay, effGetParamName, effGetParamLabel};
+            char text[kVstMaxParamStrLen + 1];
+            plugin->dispatch(kParameterTexts[rng() % 3], index, 0, text);
+            malformedTexts += terminatedWithin(text, sizeof text) ? 0 : 1;
+
+            if (identity) {
+                char name[kVstMaxProgNameLen + 1];
+                plugin->dispatch(effGetProgramName, 0, 0, name);
+                malformedTexts += terminatedWithin(name, sizeof name) ? 0 : 1;
+                char vendor[kVstMaxVendorStrLen + 1];
+                plugin->dispatch(effGetVendorString, 0, 0, vendor);
+                malformedTexts += terminatedWithin(vendor, sizeof vendor) ? 0 : 1;
+            }
+            ++calls;
+        }
+    }
+};
+
+class ConcurrentHost : public ::testing::TestWithParam<Edition> {};
+
+TEST_P(ConcurrentHost, ControlTrafficDuringProcessingKeepsOutputFinite)
+{
+    auto plugin = lumeno_test::createInstance(GetParam());
+    ASSERT_TRUE(plugin);
+    plugin->setSampleRate(44100.0f);
+    plugin->setBlockSize(kMaxBlock);
+    plugin->dispatch(effOpen);
+    plugin->resume();
+
+    std::atomic<bool> done{false};
+    std::atomic<int> started{0};
+    ControlTraffic traffic[2] = {{plugin.get(), 11u, false}, {plugin.get(), 23u, true}};
+    std::thread controls[2];
+    for (int t = 0; t < 2; ++t)
+        controls[t] = std::thread([&, t] { traffic[t].run(done, started); });
+
+    // Audio thread: noise in -1..1, blocks of 0 to kMaxBlock frames, every
+    // output sample checked.
+    long nonFiniteSamples = 0;
+    long frames = 0;
+    std::thread audio([&] {
+        while (started.load() < 2)
+            std::this_thread::yield();
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        std::vector<float> in0(kMaxBlock), in1(kMaxBlock), out0(kMaxBlock), out1(kMaxBlock);
+        float* inputs[2] = {in0.data(), in1.data()};
+        float* outputs[2] = {out0.data(), out1.data()};
+        for (int block = 0; block < kBlocks; ++block) {
+            const VstInt32 n = static_cast<VstInt32>(rng() % (kMaxBlock + 1));
+            for (VstInt32 i = 0; i < n; ++i) {
+                in0[static_cast<std::size_t>(i)] = noise(rng);
+                in1[static_cast<std::size_t>(i)] = noise(rng);
+            }
+            plugin->processReplacing(inputs, outputs, n);
+            for (VstInt32 i = 0; i < n; ++i) {
+                const auto s = static_cast<std::size_t>(i);
+                nonFiniteSamples += (std::isfinite(out0[s]) && std::isfinite(out1[s])) ? 0 : 1;
+            }
+            frames += n;
+        }
+        done.store(true, std::memory_order_release);
+    });
+
+    audio.join();
+    for (std::thread& t : controls)
+        t.join();
+    plugin->suspend();
+
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(nonFiniteSamples, 0) << "of " << frames << " frames";
+    for (const ControlTraffic& t : traffic) {
+        EXPECT_GT(t.calls, 0);
+        EXPECT_EQ(t.nonFiniteReads, 0);
+        EXPECT_EQ(t.malformedTexts, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEditions, ConcurrentHost, ::testing::ValuesIn(lumeno_test::allEditions()),
+                         [](const auto& info) { return lumeno_test::editionName(info.param.number); });
+
+}  // namespace
