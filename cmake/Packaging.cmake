@@ -1,14 +1,22 @@
-# Release layout. The install prefix is the folder the plug-ins go in:
+# Where the editions are installed (editions 1 and 2 share a file name, so
+# each has a folder of its own).
 #
+# A full `cmake --install <build> [--prefix <prefix>]` (under DESTDIR when
+# that is set) puts them in
+#   <prefix>/${LUMENO_INSTALL_PLUGINDIR}/edition{1,2,3}/
+# next to whatever else the project installs; lumeno-render, installed in
+# <prefix>/bin, looks for them there.
+#
+# The component "package" is the release layout, and what cpack zips (as
+# lumeno-<version>-<platform>.zip, platform one of linux-x86_64, linux-i686,
+# windows-x86, windows-x64); `--component package` installs it into any
+# folder, a host's plug-in folder for instance:
 #   <prefix>/edition1/Lumeno.<so|dll>
-#   <prefix>/edition2/Lumeno.<so|dll>      (the same file name as edition 1)
+#   <prefix>/edition2/Lumeno.<so|dll>
 #   <prefix>/edition3/lumeno_ver2.<so|dll>
 #   <prefix>/INSTALL.txt                   where to put them
-#
-# `cmake --install <build> --prefix <folder>` writes it (under DESTDIR when
-# that is set); `cpack` in the build tree zips it as
-# lumeno-<version>-<platform>.zip, platform one of linux-x86_64, linux-i686,
-# windows-x86, windows-x64. Only the plug-ins component is packaged.
+set(LUMENO_INSTALL_PLUGINDIR lib/lumeno CACHE STRING
+    "Folder of the editions in a full installation, relative to the prefix")
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -31,13 +39,18 @@ endif()
 # and since cpack dates the ZIP's entries by the same variable, so is the
 # Windows package.
 if(WIN32)
-  install(CODE [[
+  set(lumeno_no_stamp [[
     if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
       set(ENV{SOURCE_DATE_EPOCH} 0)
-    endif()]] COMPONENT plugins)
+    endif()]])
+  install(CODE "${lumeno_no_stamp}" COMPONENT plugins)
+  install(CODE "${lumeno_no_stamp}" COMPONENT package EXCLUDE_FROM_ALL)
 endif()
 foreach(edition 1 2 3)
-  install(TARGETS lumeno_edition${edition} LIBRARY DESTINATION edition${edition} COMPONENT plugins)
+  install(TARGETS lumeno_edition${edition}
+          LIBRARY DESTINATION ${LUMENO_INSTALL_PLUGINDIR}/edition${edition} COMPONENT plugins)
+  install(TARGETS lumeno_edition${edition}
+          LIBRARY DESTINATION edition${edition} COMPONENT package EXCLUDE_FROM_ALL)
 endforeach()
 
 if(WIN32)
@@ -91,12 +104,12 @@ else()
   set(lumeno_newlines LF)
 endif()
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/INSTALL.txt CONTENT "${lumeno_install_text}" NEWLINE_STYLE ${lumeno_newlines})
-install(FILES ${PROJECT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT plugins)
+install(FILES ${PROJECT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME lumeno)
 set(CPACK_PACKAGE_VENDOR Quorrel)
 set(CPACK_PACKAGE_FILE_NAME lumeno-${PROJECT_VERSION}-${LUMENO_PACKAGE_PLATFORM})
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};plugins;/")
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};package;/")
 include(CPack)
