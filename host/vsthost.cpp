@@ -1,5 +1,6 @@
 #include "vsthost.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -44,9 +45,17 @@ VstIntPtr LUMENO_VSTCALL hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIn
 #if defined(_WIN32)
 void* loadModule(const std::string& path, std::string& why)
 {
-    HMODULE module = LoadLibraryA(path.c_str());
+    // LoadLibrary wants backslashes. A file that is no DLL must fail the
+    // call, not open an error dialog.
+    std::string windowsPath = path;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    DWORD previousMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+    HMODULE module = LoadLibraryA(windowsPath.c_str());
+    const DWORD error = GetLastError();
+    SetThreadErrorMode(previousMode, nullptr);
     if (!module)
-        why = "LoadLibrary error " + std::to_string(GetLastError());
+        why = "LoadLibrary error " + std::to_string(error);
     return reinterpret_cast<void*>(module);
 }
 void* findSymbol(void* handle, const char* name)

@@ -80,6 +80,9 @@ class ThirdPartyPlugin : public ::testing::TestWithParam<ThirdParty> {};
 TEST_P(ThirdPartyPlugin, LoadsAndAnswersLikeAnyHostSeesIt)
 {
     const ThirdParty& p = GetParam();
+#if !defined(LUMENO_HOST_LOADS_SYSTEM_PLUGINS)
+    GTEST_SKIP() << "this test host is built for another target than Debian's plug-ins in " << p.path;
+#endif
     if (!std::filesystem::exists(p.path)) {
         if (std::getenv("CI"))
             FAIL() << p.path << " is missing; CI installs dpf-plugins-vst and lsp-plugins-vst";
