@@ -20,9 +20,11 @@ constexpr float kHighCutFloor = 0.25f;
 // half the sample rate can turn unstable. Designs stop just below it; no
 // control from 0 to 1 reaches the limit (at most 20000 Hz at 44100 Hz).
 constexpr double kMaxDesignFraction = 0.49;
+#if LUMENO_EDITION == 3
 // A deeper shelf than this puts poles closer to the unit circle than float
 // coefficients can hold; strengths from 0 to 1 stay within -30 dB.
 constexpr double kMinShelfGainDb = -120.0;
+#endif
 
 double limitFrequency(double frequency, double sample_rate)
 {
