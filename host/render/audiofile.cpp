@@ -12,17 +12,11 @@
 #include <system_error>
 
 #include "failure.h"
+#include "lowercase.h"
 
 namespace render {
 
 namespace {
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Every container libsndfile handles, by extension and by name, plus the
 // other spellings people use.

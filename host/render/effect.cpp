@@ -8,17 +8,11 @@
 #include <cstdlib>
 
 #include "failure.h"
+#include "lowercase.h"
 
 namespace render {
 
 namespace {
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string trimmed(const std::string& text)
 {
