@@ -47,7 +47,9 @@ void formatDisplay(float value, char* buf)
         digits[count++] = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
-    while (count > 0)
+    // At most eight characters by the limits above; the bound says so to the
+    // compiler as well.
+    while (count > 0 && pos < kDisplayWidth)
         buf[pos++] = digits[--count];
 
     if (pos < kDisplayWidth)
