@@ -37,10 +37,13 @@ need_build_tools() {
 # Parallel jobs for builds and tests: every core.
 lumeno_jobs() { nproc 2>/dev/null || echo 2; }
 
-# Configures, builds and tests one preset.
+# Configures, builds and tests one preset: build_and_test_preset PRESET
+# [CTEST_ARGUMENT...], for instance a label filter. LUMENO_STAGE_JOBS, when
+# set, replaces every core as the number of parallel jobs.
 build_and_test_preset() {
-    local preset=$1
+    local preset=$1 jobs=${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}
+    shift
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$(lumeno_jobs)"
-    ctest --preset "$preset" -j "$(lumeno_jobs)"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" "$@"
 }

@@ -5,6 +5,4 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$LUMENO_ROOT"
 need_packages gnuplot-nox dpf-plugins-vst
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$(lumeno_jobs)"
-ctest --preset ci -j "$(lumeno_jobs)" -L render
+build_and_test_preset ci -L render

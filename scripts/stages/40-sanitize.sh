@@ -7,6 +7,4 @@ cd "$LUMENO_ROOT"
 need_packages libasan8 libubsan1 dpf-plugins-vst lsp-plugins-vst gnuplot-nox
 parallel=$(lumeno_jobs)
 [ "$parallel" -le 6 ] || parallel=6  # a shared machine gets at most six
-cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$parallel"
-ctest --preset sanitize -j "$parallel"
+LUMENO_STAGE_JOBS=$parallel build_and_test_preset sanitize

@@ -6,6 +6,4 @@ cd "$LUMENO_ROOT"
 need_packages libtsan2
 parallel=$(lumeno_jobs)
 [ "$parallel" -le 6 ] || parallel=6  # a shared machine gets at most six
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$parallel"
-ctest --preset tsan -j "$parallel"
+LUMENO_STAGE_JOBS=$parallel build_and_test_preset tsan
