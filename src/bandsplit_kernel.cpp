@@ -12,57 +12,35 @@
 namespace bandsplit {
 namespace {
 
-// One section in floats, as Rbjfiltr holds it.
-struct Section {
-    float b0a0, b1a0, b2a0, a1a0, a2a0;
-    float ou1, ou2, in1, in2;
-};
-
-// Rbjfiltr::filter on a Section: the same products, sum, rounding and moves.
-inline float filter(Section& s, float in0)
-{
-    const double sum = (((static_cast<double>(s.b0a0) * in0 + static_cast<double>(s.b1a0) * s.in1) +
-                         static_cast<double>(s.b2a0) * s.in2) -
-                        static_cast<double>(s.a1a0) * s.ou1) -
-                       static_cast<double>(s.a2a0) * s.ou2;
-    const float yn = static_cast<float>(sum);  // the section's one rounding point
-    s.in2 = s.in1;
-    s.in1 = in0;
-    s.ou2 = s.ou1;
-    s.ou1 = yn;
-    return yn;
-}
-
 // Every value in Sections is a float widened, so the narrowing is exact.
 float narrow(double widened) { return static_cast<float>(widened); }
 
-Section sectionAt(const Sections& s, int place, int lane)
+Rbjfiltr sectionAt(const Sections& s, Chain chain, int place)
 {
-    return {narrow(s.b0a0[place][lane]), narrow(s.b1a0[place][lane]), narrow(s.b2a0[place][lane]),
-            narrow(s.a1a0[place][lane]), narrow(s.a2a0[place][lane]), narrow(s.ou1[place][lane]),
-            narrow(s.ou2[place][lane]),  narrow(s.in1[place][lane]),  narrow(s.in2[place][lane])};
+    return Rbjfiltr(coefficients(s, chain, place), history(s, chain, place));
 }
 
-// Frame by frame, section by section, on float copies of the sections.
-template <int kEdition>
+// Frame by frame, section by section, with the scalar step.
+template <Mix kMix>
 void processPortable(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                      float* outLeft, float* outRight, int frames)
 {
-    Section low[3] = {sectionAt(sections, 0, 0), sectionAt(sections, 1, 0), sectionAt(sections, 2, 0)};
-    Section high[3] = {sectionAt(sections, 0, 1), sectionAt(sections, 1, 1), sectionAt(sections, 2, 1)};
+    Rbjfiltr low[3] = {sectionAt(sections, Chain::Low, 0), sectionAt(sections, Chain::Low, 1),
+                       sectionAt(sections, Chain::Low, 2)};
+    Rbjfiltr high[3] = {sectionAt(sections, Chain::High, 0), sectionAt(sections, Chain::High, 1),
+                        sectionAt(sections, Chain::High, 2)};
     for (int i = 0; i < frames; ++i) {
         const float left = inLeft[i];
         const float right = inRight[i];
         const float mid = left + right;
         const float side = left - right;
-        const float lowBand = filter(low[2], filter(low[1], filter(low[0], mid)));
-        const float highBand = filter(high[2], filter(high[1], filter(high[0], mid)));
-        mixFrame<kEdition>(controls, mid, side, lowBand, highBand, outLeft + i, outRight + i);
+        const float lowBand = low[2].filter(low[1].filter(low[0].filter(mid)));
+        const float highBand = high[2].filter(high[1].filter(high[0].filter(mid)));
+        mixFrame<kMix>(controls, mid, side, lowBand, highBand, outLeft + i, outRight + i);
     }
     for (int place = 0; place < 3; ++place) {
-        setHistory(sections, Chain::Low, place, {low[place].ou1, low[place].ou2, low[place].in1, low[place].in2});
-        setHistory(sections, Chain::High, place,
-                   {high[place].ou1, high[place].ou2, high[place].in1, high[place].in2});
+        setHistory(sections, Chain::Low, place, low[place].history());
+        setHistory(sections, Chain::High, place, high[place].history());
     }
 }
 
@@ -203,7 +181,7 @@ const char* pathName(Path path)
     return "?";
 }
 
-template <int kEdition>
+template <Mix kMix>
 void process(Path path, Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
              float* outLeft, float* outRight, int frames)
 {
@@ -214,19 +192,19 @@ void process(Path path, Sections& sections, const MixControls& controls, const f
         path = Path::Portable;
 #if defined(LUMENO_KERNEL_X86)
     if (path == Path::Fma && kRunsFma) {
-        detail::processFma<kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
+        detail::processFma<kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
         return;
     }
     if (path == Path::Sse2 && kRunsSse2) {
-        detail::processSse2<kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
+        detail::processSse2<kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
         return;
     }
 #endif
-    processPortable<kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
+    processPortable<kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void process<1>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void process<2>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void process<3>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void process<Mix::CrossFade>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void process<Mix::WeightedCrossFade>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void process<Mix::Shelves>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
 
 }  // namespace bandsplit

@@ -5,11 +5,14 @@
 // There are several implementations and they compute the same floats, bit
 // for bit: a portable one (one section step after the other, frame by frame),
 // one for SSE2 and one for FMA3, the last two chosen at run time by what the
-// CPU offers. The code is the same for every edition; the edition picks the
-// mix through the template argument.
+// CPU offers. The code is the same for every edition; the edition's mix is
+// the template argument.
 #pragma once
 
 #include <atomic>
+
+#include "editions.h"
+#include "rbjfilter.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define LUMENO_KERNEL_X86 1  // the SSE2 and FMA3 kernels are compiled in
@@ -17,13 +20,9 @@
 
 namespace bandsplit {
 
-// One section's coefficients and history, as Rbjfiltr names them.
-struct Coefficients {
-    float b0a0, b1a0, b2a0, a1a0, a2a0;
-};
-struct History {
-    float ou1, ou2, in1, in2;
-};
+using lumeno::Mix;
+using Coefficients = Rbjfiltr::Coefficients;
+using History = Rbjfiltr::History;
 
 enum class Chain { Low = 0, High = 1 };  // lp1..lp3 and hp1..hp3
 
@@ -49,9 +48,9 @@ History history(const Sections& sections, Chain chain, int place);
 void clearNonFiniteHistories(Sections& sections);
 
 // The controls the mix reads, every frame, each once per frame, in frame
-// order: a change made during a block reaches the frames after it. An
-// edition leaves the ones it does not read null: edition 1 reads strength,
-// edition 2 all four, edition 3 the gains and the output.
+// order: a change made during a block reaches the frames after it. A mix
+// leaves the ones it does not read null: CrossFade reads strength,
+// WeightedCrossFade all four, Shelves the gains and the output.
 struct MixControls {
     const std::atomic<float>* strength;
     const std::atomic<float>* lowGain;
@@ -72,20 +71,20 @@ Path fastestPath();
 const char* pathName(Path path);
 
 // Runs frames frames (none when frames is not positive) through the chains
-// and the mix of the edition (1, 2 or 3), advancing the sections' histories. Each frame's inputs are read before its
-// outputs are written, so an output channel may be the same buffer as an
+// and the mix, advancing the sections' histories. Each frame's inputs are
+// read before its outputs are written, so an output channel may be the same buffer as an
 // input channel. An unsupported path runs as the portable one, and so does a
 // block whose output and input buffers overlap without being the same.
-template <int kEdition>
+template <Mix kMix>
 void process(Path path, Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
              float* outLeft, float* outRight, int frames);
 
 namespace detail {
 // The SIMD kernels, one per file and instruction set; process() chooses.
-template <int kEdition>
+template <Mix kMix>
 void processSse2(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, int frames);
-template <int kEdition>
+template <Mix kMix>
 void processFma(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                 float* outLeft, float* outRight, int frames);
 }  // namespace detail

@@ -52,16 +52,16 @@ struct FmaStep {
 
 namespace detail {
 
-template <int kEdition>
+template <Mix kMix>
 void processFma(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                 float* outLeft, float* outRight, int frames)
 {
-    runPipeline<FmaStep, kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
+    runPipeline<FmaStep, kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void processFma<1>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processFma<2>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processFma<3>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processFma<Mix::CrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processFma<Mix::WeightedCrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processFma<Mix::Shelves>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
 
 }  // namespace detail
 }  // namespace bandsplit

@@ -29,16 +29,16 @@ struct Sse2Step {
 
 namespace detail {
 
-template <int kEdition>
+template <Mix kMix>
 void processSse2(Sections& sections, const MixControls& controls, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, int frames)
 {
-    runPipeline<Sse2Step, kEdition>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
+    runPipeline<Sse2Step, kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void processSse2<1>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processSse2<2>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processSse2<3>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processSse2<Mix::CrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processSse2<Mix::WeightedCrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processSse2<Mix::Shelves>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
 
 }  // namespace detail
 }  // namespace bandsplit

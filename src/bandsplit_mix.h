@@ -14,18 +14,17 @@ namespace {
 // mid, side, low and high are floats, passed widened to double (exactly).
 // Every right-hand side is evaluated in double and rounded to float once, at
 // the store; the controls are read here, once for this frame.
-template <int kEdition>
+template <Mix kMix>
 inline void mixFrame(const MixControls& controls, double mid, double side, double low, double high, float* left,
                      float* right)
 {
     constexpr auto relaxed = std::memory_order_relaxed;
-    static_assert(kEdition >= 1 && kEdition <= 3, "editions are 1, 2 and 3");
-    if constexpr (kEdition == 1) {
+    if constexpr (kMix == Mix::CrossFade) {
         const double strength = controls.strength->load(relaxed);
         const float yn = static_cast<float>((high + low) * strength + (1.0 - strength) * mid);
         *left = static_cast<float>((static_cast<double>(yn) + side) / 2.0);
         *right = static_cast<float>((static_cast<double>(yn) - side) / 2.0);
-    } else if constexpr (kEdition == 2) {
+    } else if constexpr (kMix == Mix::WeightedCrossFade) {
         const double strength = controls.strength->load(relaxed);
         const double lowGain = controls.lowGain->load(relaxed);
         const double highGain = controls.highGain->load(relaxed);

@@ -208,7 +208,7 @@ LUMENO_KERNEL_INLINE void storePair(float* out, __m128d value)
 
 // mixFrame for frames f and f+1 (s = slotOf(f), even), one frame per lane,
 // each control read once per frame.
-template <int kEdition>
+template <Mix kMix>
 LUMENO_KERNEL_INLINE void mixPair(Pipeline& p, const MixControls& controls, float* outLeft, float* outRight, int f,
                                   int s)
 {
@@ -220,14 +220,14 @@ LUMENO_KERNEL_INLINE void mixPair(Pipeline& p, const MixControls& controls, floa
     const __m128d side = _mm_load_pd(&p.side[s]);
     const __m128d half = _mm_set1_pd(0.5);  // halving, exact like the division by 2
     __m128d yn;
-    if constexpr (kEdition == 1) {
+    if constexpr (kMix == Mix::CrossFade) {
         __m128d strength, oneMinusStrength;
         readStrengthPair(controls.strength, p.strength, strength, oneMinusStrength);
         yn = _mm_add_pd(_mm_mul_pd(_mm_add_pd(high, low), strength), _mm_mul_pd(oneMinusStrength, mid));
         yn = _mm_cvtps_pd(_mm_cvtpd_ps(yn));  // yn is a float
         storePair(outLeft + f, _mm_mul_pd(_mm_add_pd(yn, side), half));
         storePair(outRight + f, _mm_mul_pd(_mm_sub_pd(yn, side), half));
-    } else if constexpr (kEdition == 2) {
+    } else if constexpr (kMix == Mix::WeightedCrossFade) {
         __m128d strength, oneMinusStrength;
         readStrengthPair(controls.strength, p.strength, strength, oneMinusStrength);
         const __m128d lowGain = readPair(controls.lowGain, p.lowGain);
@@ -262,7 +262,7 @@ LUMENO_KERNEL_INLINE void edgeIteration(Pipeline& p, const float* inLeft, const 
 
 // Iterations j .. j+3, every stage inside the block, the mix on frames
 // j-4 .. j-1; kSlot is slotOf(j), 0 or 4, so every slot is a constant.
-template <class Arith, int kEdition, int kSlot>
+template <class Arith, Mix kMix, int kSlot>
 LUMENO_KERNEL_INLINE void fourIterations(Pipeline& p, const MixControls& controls, const float* inLeft,
                                          const float* inRight, float* outLeft, float* outRight, int j)
 {
@@ -270,14 +270,14 @@ LUMENO_KERNEL_INLINE void fourIterations(Pipeline& p, const MixControls& control
     inputPair<Arith>(p, inLeft, inRight, j, kSlot);
     filterIteration<Arith, false>(p, j, kSlot, 0);
     filterIteration<Arith, false>(p, j + 1, kSlot + 1, 0);
-    mixPair<kEdition>(p, controls, outLeft, outRight, j - 4, older);
+    mixPair<kMix>(p, controls, outLeft, outRight, j - 4, older);
     inputPair<Arith>(p, inLeft, inRight, j + 2, kSlot + 2);
     filterIteration<Arith, false>(p, j + 2, kSlot + 2, 0);
     filterIteration<Arith, false>(p, j + 3, kSlot + 3, 0);
-    mixPair<kEdition>(p, controls, outLeft, outRight, j - 2, older + 2);
+    mixPair<kMix>(p, controls, outLeft, outRight, j - 2, older + 2);
 }
 
-template <class Arith, int kEdition>
+template <class Arith, Mix kMix>
 LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& controls, const float* inLeft,
                                       const float* inRight, float* outLeft, float* outRight, int frames)
 {
@@ -310,9 +310,9 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
     }
     for (; j <= frames - 4; j += 4) {
         if (slotOf(j) == 0)
-            fourIterations<Arith, kEdition, 0>(p, controls, inLeft, inRight, outLeft, outRight, j);
+            fourIterations<Arith, kMix, 0>(p, controls, inLeft, inRight, outLeft, outRight, j);
         else
-            fourIterations<Arith, kEdition, 4>(p, controls, inLeft, inRight, outLeft, outRight, j);
+            fourIterations<Arith, kMix, 4>(p, controls, inLeft, inRight, outLeft, outRight, j);
     }
     int mixed = j >= kMixDelay ? j - kMixDelay : 0;
     const int pairsEnd = j >= kMixDelay ? j : 0;  // the frames before it came in two at a time
@@ -324,10 +324,10 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
     secondPair<Arith>(p, slotOf(frames - 1));
     thirdPair<Arith>(p, slotOf(frames - 1));
     for (; mixed < pairsEnd; mixed += 2)
-        mixPair<kEdition>(p, controls, outLeft, outRight, mixed, slotOf(mixed));
+        mixPair<kMix>(p, controls, outLeft, outRight, mixed, slotOf(mixed));
     for (; mixed < frames; ++mixed) {
         const int m = slotOf(mixed);
-        mixFrame<kEdition>(controls, p.mid[m], p.side[m], p.lowHigh[m][0], p.lowHigh[m][1], outLeft + mixed,
+        mixFrame<kMix>(controls, p.mid[m], p.side[m], p.lowHigh[m][0], p.lowHigh[m][1], outLeft + mixed,
                            outRight + mixed);
     }
 

@@ -5,18 +5,11 @@
 
 #include <cmath>
 
-#include "edition.h"
-
 class Rbjfiltr {
 public:
-    // Design kinds by their type code.
-#if LUMENO_EDITION == 1 || LUMENO_EDITION == 2
-    static constexpr int kLowPass = 0;
-    static constexpr int kHighPass = 1;
-#else
-    static constexpr int kLowShelf = 1;
-    static constexpr int kHighShelf = 2;
-#endif
+    // The design kinds. Low-pass and high-pass take no gain; the shelves
+    // round each raw coefficient to float before the division by a0.
+    enum class Kind { LowPass, HighPass, LowShelf, HighShelf };
 
     struct Coefficients {
         float b0a0, b1a0, b2a0, a1a0, a2a0;
@@ -25,7 +18,10 @@ public:
         float ou1, ou2, in1, in2;
     };
 
-    Rbjfiltr() : b0a0(0.0f), b1a0(0.0f), b2a0(0.0f), a1a0(0.0f), a2a0(0.0f), ou1(0.0f), ou2(0.0f), in1(0.0f), in2(0.0f)
+    Rbjfiltr() = default;
+    Rbjfiltr(const Coefficients& c, const History& h)
+        : b0a0(c.b0a0), b1a0(c.b1a0), b2a0(c.b2a0), a1a0(c.a1a0), a2a0(c.a2a0), ou1(h.ou1), ou2(h.ou2), in1(h.in1),
+          in2(h.in2)
     {
     }
 
@@ -46,56 +42,52 @@ public:
         return yn;
     }
 
-    // Replaces the five coefficients; the history carries on. An unknown
-    // type code leaves the coefficients as they were.
-    void calc_filter_coeffs(int type, double frequency, double sample_rate, double q, double db_gain)
+    // Replaces the five coefficients; the history carries on. A value
+    // outside the four kinds leaves the coefficients as they were.
+    void calc_filter_coeffs(Kind type, double frequency, double sample_rate, double q, double db_gain)
     {
+        if (type != Kind::LowPass && type != Kind::HighPass && type != Kind::LowShelf && type != Kind::HighShelf)
+            return;
         const double temp_pi = 3.141592653589793;
         const double omega = (2.0 * temp_pi * frequency) / sample_rate;
         const double tsin = std::sin(omega);
         const double tcos = std::cos(omega);
 
-#if LUMENO_EDITION == 1 || LUMENO_EDITION == 2
-        (void)db_gain;  // low-pass and high-pass have no gain
-        const double alpha = tsin / (2.0 * q);
-        double b0, b1, b2;
-        if (type == kLowPass) {
-            b0 = (1.0 - tcos) / 2.0;
-            b1 = 1.0 - tcos;
-            b2 = (1.0 - tcos) / 2.0;
-        } else if (type == kHighPass) {
-            b0 = (1.0 + tcos) / 2.0;
-            b1 = -(1.0 + tcos);
-            b2 = (1.0 + tcos) / 2.0;
-        } else {
-            return;
-        }
-        const double a0 = 1.0 + alpha;
-        const double a1 = -2.0 * tcos;
-        const double a2 = 1.0 - alpha;
-#else
-        const double A = std::pow(10.0, db_gain / 40.0);
-        const double beta = std::sqrt(A) / q;
-        // Each raw coefficient is rounded to float before the division by a0.
         double b0, b1, b2, a0, a1, a2;
-        if (type == kLowShelf) {
-            b0 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) + beta * tsin));
-            b1 = toFloat((A + A) * ((A - 1.0) - (A + 1.0) * tcos));
-            b2 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) - beta * tsin));
-            a0 = toFloat(((A + 1.0) + (A - 1.0) * tcos) + beta * tsin);
-            a1 = toFloat(-2.0 * ((A - 1.0) + (A + 1.0) * tcos));
-            a2 = toFloat(((A + 1.0) + (A - 1.0) * tcos) - beta * tsin);
-        } else if (type == kHighShelf) {
-            b0 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) + beta * tsin));
-            b1 = toFloat((-2.0 * A) * ((A - 1.0) + (A + 1.0) * tcos));
-            b2 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) - beta * tsin));
-            a0 = toFloat(((A + 1.0) - (A - 1.0) * tcos) + beta * tsin);
-            a1 = toFloat(2.0 * ((A - 1.0) - (A + 1.0) * tcos));
-            a2 = toFloat(((A + 1.0) - (A - 1.0) * tcos) - beta * tsin);
+        if (type == Kind::LowPass || type == Kind::HighPass) {
+            const double alpha = tsin / (2.0 * q);
+            if (type == Kind::LowPass) {
+                b0 = (1.0 - tcos) / 2.0;
+                b1 = 1.0 - tcos;
+                b2 = (1.0 - tcos) / 2.0;
+            } else {
+                b0 = (1.0 + tcos) / 2.0;
+                b1 = -(1.0 + tcos);
+                b2 = (1.0 + tcos) / 2.0;
+            }
+            a0 = 1.0 + alpha;
+            a1 = -2.0 * tcos;
+            a2 = 1.0 - alpha;
         } else {
-            return;
+            const double A = std::pow(10.0, db_gain / 40.0);
+            const double beta = std::sqrt(A) / q;
+            // Each raw coefficient is rounded to float before the division by a0.
+            if (type == Kind::LowShelf) {
+                b0 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) + beta * tsin));
+                b1 = toFloat((A + A) * ((A - 1.0) - (A + 1.0) * tcos));
+                b2 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) - beta * tsin));
+                a0 = toFloat(((A + 1.0) + (A - 1.0) * tcos) + beta * tsin);
+                a1 = toFloat(-2.0 * ((A - 1.0) + (A + 1.0) * tcos));
+                a2 = toFloat(((A + 1.0) + (A - 1.0) * tcos) - beta * tsin);
+            } else {
+                b0 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) + beta * tsin));
+                b1 = toFloat((-2.0 * A) * ((A - 1.0) + (A + 1.0) * tcos));
+                b2 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) - beta * tsin));
+                a0 = toFloat(((A + 1.0) - (A - 1.0) * tcos) + beta * tsin);
+                a1 = toFloat(2.0 * ((A - 1.0) - (A + 1.0) * tcos));
+                a2 = toFloat(((A + 1.0) - (A - 1.0) * tcos) - beta * tsin);
+            }
         }
-#endif
         // Normalized by a0 in double, each quotient rounded to float once.
         b0a0 = static_cast<float>(b0 / a0);
         b1a0 = static_cast<float>(b1 / a0);
@@ -104,31 +96,19 @@ public:
         a2a0 = static_cast<float>(a2 / a0);
     }
 
-    bool historyIsFinite() const
-    {
-        return std::isfinite(ou1) && std::isfinite(ou2) && std::isfinite(in1) && std::isfinite(in2);
-    }
-    void clearHistory()
-    {
-        ou1 = 0.0f;
-        ou2 = 0.0f;
-        in1 = 0.0f;
-        in2 = 0.0f;
-    }
-
     Coefficients coefficients() const { return {b0a0, b1a0, b2a0, a1a0, a2a0}; }
     History history() const { return {ou1, ou2, in1, in2}; }
 
 private:
     static double toFloat(double raw) { return static_cast<float>(raw); }
 
-    float b0a0;
-    float b1a0;
-    float b2a0;
-    float a1a0;
-    float a2a0;
-    float ou1;
-    float ou2;
-    float in1;
-    float in2;
+    float b0a0 = 0.0f;
+    float b1a0 = 0.0f;
+    float b2a0 = 0.0f;
+    float a1a0 = 0.0f;
+    float a2a0 = 0.0f;
+    float ou1 = 0.0f;
+    float ou2 = 0.0f;
+    float in1 = 0.0f;
+    float in2 = 0.0f;
 };

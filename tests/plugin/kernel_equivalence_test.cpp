@@ -192,9 +192,9 @@ void redesign(Random& rng, Reference& ref)
 {
     const double rate = 44100.0;
     for (int k = 0; k < 3; ++k) {
-        ref.lp[k].calc_filter_coeffs(Rbjfiltr::kLowPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
+        ref.lp[k].calc_filter_coeffs(Rbjfiltr::Kind::LowPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
                                      rng.between(0.3, 8.0), 0.0);
-        ref.hp[k].calc_filter_coeffs(Rbjfiltr::kHighPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
+        ref.hp[k].calc_filter_coeffs(Rbjfiltr::Kind::HighPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
                                      rng.between(0.3, 8.0), 0.0);
     }
 }
@@ -297,13 +297,13 @@ void process(int edition, Path path, bandsplit::Sections& sections, const Contro
     const bandsplit::MixControls controls = c.forKernel(edition);
     switch (edition) {
     case 1:
-        bandsplit::process<1>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        bandsplit::process<bandsplit::Mix::CrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     case 2:
-        bandsplit::process<2>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        bandsplit::process<bandsplit::Mix::WeightedCrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     default:
-        bandsplit::process<3>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        bandsplit::process<bandsplit::Mix::Shelves>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     }
 }

@@ -1,5 +1,5 @@
-// The biquad section on its own, built once per edition: the identities its
-// designs must satisfy and the way its history moves.
+// The biquad section on its own: the identities its designs must satisfy
+// and the way its history moves.
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -36,14 +36,10 @@ double gainAtHalfRate(const Rbjfiltr& f)
     return (static_cast<double>(c.b0a0) - c.b1a0 + c.b2a0) / (1.0 - c.a1a0 + c.a2a0);
 }
 
-int designType(bool lowBand)
-{
-#if LUMENO_EDITION == 3
-    return lowBand ? Rbjfiltr::kHighShelf : Rbjfiltr::kLowShelf;
-#else
-    return lowBand ? Rbjfiltr::kLowPass : Rbjfiltr::kHighPass;
-#endif
-}
+using Kind = Rbjfiltr::Kind;
+constexpr Kind kKinds[] = {Kind::LowPass, Kind::HighPass, Kind::LowShelf, Kind::HighShelf};
+
+int codeOf(Kind kind) { return static_cast<int>(kind); }
 
 TEST(RbjfiltrSection, NewSectionOutputsZeroWhileItsInputsMoveThroughTheHistory)
 {
@@ -63,8 +59,9 @@ TEST(RbjfiltrSection, NewSectionOutputsZeroWhileItsInputsMoveThroughTheHistory)
 
 TEST(RbjfiltrSection, EachStepShiftsTheHistoryAndReturnsTheNewOutput)
 {
+    for (Kind kind : kKinds) {
     Rbjfiltr f;
-    f.calc_filter_coeffs(designType(true), 1000.0, kRate, 0.7, -12.0);
+    f.calc_filter_coeffs(kind, 1000.0, kRate, 0.7, -12.0);
     const float inputs[] = {1.0f, 0.0f, -0.5f, 0.25f, 0.75f, -1.0f};
     for (float x : inputs) {
         const auto before = f.history();
@@ -73,34 +70,37 @@ TEST(RbjfiltrSection, EachStepShiftsTheHistoryAndReturnsTheNewOutput)
         EXPECT_EQ(after.in1, x);
         EXPECT_EQ(after.in2, before.in1);
         EXPECT_EQ(after.ou2, before.ou1);
-        EXPECT_EQ(after.ou1, y);
+        EXPECT_EQ(after.ou1, y) << codeOf(kind);
+    }
     }
 }
 
 TEST(RbjfiltrSection, DesignReplacesCoefficientsOnly)
 {
+    for (Kind kind : kKinds) {
     Rbjfiltr f;
-    f.calc_filter_coeffs(designType(false), 5000.0, kRate, 0.7, -6.0);
+    f.calc_filter_coeffs(kind, 5000.0, kRate, 0.7, -6.0);
     for (float x : {0.5f, -0.25f, 0.125f})
         f.filter(x);
     const auto before = f.history();
     const auto oldCoefficients = f.coefficients();
-    f.calc_filter_coeffs(designType(true), 300.0, kRate, 0.8, -20.0);
+    f.calc_filter_coeffs(kind, 300.0, kRate, 0.8, -20.0);
     const auto after = f.history();
     EXPECT_EQ(after.ou1, before.ou1);
     EXPECT_EQ(after.ou2, before.ou2);
     EXPECT_EQ(after.in1, before.in1);
     EXPECT_EQ(after.in2, before.in2);
-    EXPECT_NE(f.coefficients().b0a0, oldCoefficients.b0a0);
+    EXPECT_NE(f.coefficients().b0a0, oldCoefficients.b0a0) << codeOf(kind);
+    }
 }
 
-TEST(RbjfiltrSection, UnknownTypeLeavesTheCoefficients)
+TEST(RbjfiltrSection, UnknownKindLeavesTheCoefficients)
 {
     Rbjfiltr f;
-    f.calc_filter_coeffs(designType(true), 2000.0, kRate, 0.7, -10.0);
+    f.calc_filter_coeffs(Kind::LowShelf, 2000.0, kRate, 0.7, -10.0);
     const auto c = f.coefficients();
-    for (int unknown : {-1, 3, 7, designType(true) == 0 || designType(false) == 0 ? 2 : 0}) {
-        f.calc_filter_coeffs(unknown, 9000.0, kRate, 0.9, -3.0);
+    for (int unknown : {-1, 4, 7}) {
+        f.calc_filter_coeffs(static_cast<Kind>(unknown), 9000.0, kRate, 0.9, -3.0);
         EXPECT_EQ(f.coefficients().b0a0, c.b0a0);
         EXPECT_EQ(f.coefficients().b1a0, c.b1a0);
         EXPECT_EQ(f.coefficients().b2a0, c.b2a0);
@@ -109,29 +109,13 @@ TEST(RbjfiltrSection, UnknownTypeLeavesTheCoefficients)
     }
 }
 
-TEST(RbjfiltrSection, ClearingResetsOnlyTheHistory)
-{
-    Rbjfiltr f;
-    f.calc_filter_coeffs(designType(true), 2000.0, kRate, 0.7, -10.0);
-    f.filter(std::nanf(""));
-    EXPECT_FALSE(f.historyIsFinite());
-    const auto c = f.coefficients();
-    f.clearHistory();
-    EXPECT_TRUE(f.historyIsFinite());
-    EXPECT_EQ(f.history().ou1, 0.0f);
-    EXPECT_EQ(f.history().in2, 0.0f);
-    EXPECT_EQ(f.coefficients().b0a0, c.b0a0);
-}
-
 const double kFrequencies[] = {15.0, 165.0, 1000.0, 4750.0, 12800.0, 16000.0, 20000.0};
-
-#if LUMENO_EDITION == 1 || LUMENO_EDITION == 2
 
 TEST(RbjfiltrLowPass, FeedForwardIsSymmetricWithADoubleMiddleTap)
 {
     for (double hz : kFrequencies) {
         Rbjfiltr f;
-        f.calc_filter_coeffs(Rbjfiltr::kLowPass, hz, kRate, 0.7, 0.0);
+        f.calc_filter_coeffs(Kind::LowPass, hz, kRate, 0.7, 0.0);
         const auto c = f.coefficients();
         EXPECT_EQ(c.b2a0, c.b0a0) << hz;
         EXPECT_EQ(c.b1a0, 2.0f * c.b0a0) << hz;
@@ -147,7 +131,7 @@ TEST(RbjfiltrHighPass, FeedForwardIsSymmetricWithANegatedDoubleMiddleTap)
 {
     for (double hz : kFrequencies) {
         Rbjfiltr f;
-        f.calc_filter_coeffs(Rbjfiltr::kHighPass, hz, kRate, 0.7, 0.0);
+        f.calc_filter_coeffs(Kind::HighPass, hz, kRate, 0.7, 0.0);
         const auto c = f.coefficients();
         EXPECT_EQ(c.b2a0, c.b0a0) << hz;
         EXPECT_EQ(c.b1a0, -2.0f * c.b0a0) << hz;
@@ -159,7 +143,7 @@ TEST(RbjfiltrHighPass, FeedForwardIsSymmetricWithANegatedDoubleMiddleTap)
 
 TEST(RbjfiltrPasses, IgnoreTheGain)
 {
-    for (int type : {Rbjfiltr::kLowPass, Rbjfiltr::kHighPass}) {
+    for (Kind type : {Kind::LowPass, Kind::HighPass}) {
         Rbjfiltr plain, withGain;
         plain.calc_filter_coeffs(type, 3000.0, kRate, 0.7, 0.0);
         withGain.calc_filter_coeffs(type, 3000.0, kRate, 0.7, -30.0);
@@ -169,19 +153,17 @@ TEST(RbjfiltrPasses, IgnoreTheGain)
     }
 }
 
-#else
-
 TEST(RbjfiltrShelves, AtZeroDecibelsPassEverythingExactly)
 {
-    for (int type : {Rbjfiltr::kLowShelf, Rbjfiltr::kHighShelf})
+    for (Kind type : {Kind::LowShelf, Kind::HighShelf})
         for (double gain : {0.0, -0.0})
             for (double hz : kFrequencies) {
                 Rbjfiltr f;
                 f.calc_filter_coeffs(type, hz, kRate, 0.8, gain);
                 const auto c = f.coefficients();
-                EXPECT_EQ(c.b0a0, 1.0f) << type << " " << hz;
-                EXPECT_EQ(c.b1a0, c.a1a0) << type << " " << hz;
-                EXPECT_EQ(c.b2a0, c.a2a0) << type << " " << hz;
+                EXPECT_EQ(c.b0a0, 1.0f) << codeOf(type) << " " << hz;
+                EXPECT_EQ(c.b1a0, c.a1a0) << codeOf(type) << " " << hz;
+                EXPECT_EQ(c.b2a0, c.a2a0) << codeOf(type) << " " << hz;
             }
 }
 
@@ -191,8 +173,8 @@ TEST(RbjfiltrShelves, ShelveTheirBandByTheGainAndLeaveTheOtherEnd)
         for (double hz : {1000.0, 5000.0}) {
             const double shelved = std::pow(10.0, gain / 20.0);
             Rbjfiltr low, high;
-            low.calc_filter_coeffs(Rbjfiltr::kLowShelf, hz, kRate, 0.8, gain);
-            high.calc_filter_coeffs(Rbjfiltr::kHighShelf, hz, kRate, 0.8, gain);
+            low.calc_filter_coeffs(Kind::LowShelf, hz, kRate, 0.8, gain);
+            high.calc_filter_coeffs(Kind::HighShelf, hz, kRate, 0.8, gain);
             EXPECT_NEAR(gainAtZero(low) / shelved, 1.0, 1e-4) << gain << " " << hz;
             EXPECT_NEAR(gainAtHalfRate(low), 1.0, 1e-5) << gain << " " << hz;
             EXPECT_NEAR(gainAtHalfRate(high) / shelved, 1.0, 1e-4) << gain << " " << hz;
@@ -201,7 +183,5 @@ TEST(RbjfiltrShelves, ShelveTheirBandByTheGainAndLeaveTheOtherEnd)
             EXPECT_NEAR(magnitudeAt(low, hz), std::sqrt(shelved), 1e-3) << gain << " " << hz;
         }
 }
-
-#endif
 
 }  // namespace

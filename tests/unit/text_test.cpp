@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vsttext.h"
+#include "text.h"
 
 namespace {
 

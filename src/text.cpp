@@ -1,4 +1,4 @@
-#include "vsttext.h"
+#include "text.h"
 
 #include <cmath>
 

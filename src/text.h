@@ -1,4 +1,4 @@
-// Bounded text helpers for host-owned buffers.
+// Bounded text helpers for host-owned buffers, and the display texts of values.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,218 @@
+#include "engine.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "text.h"
+
+namespace lumeno {
+namespace {
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
+// The low cut stores the square of the host value, never below its floor:
+// the threshold is the square root of 0.003, compared in double.
+constexpr double kLowCutThreshold = 0.05477225575;
+constexpr float kLowCutFloor = 0.003f;
+constexpr float kHighCutFloor = 0.25f;
+
+// Stored controls above 1 are accepted, and a section designed at or past
+// half the sample rate can turn unstable. Designs stop just below it; no
+// control from 0 to 1 reaches the limit (at most 20000 Hz at 44100 Hz).
+constexpr double kMaxDesignFraction = 0.49;
+
+double limitFrequency(double frequency, double sample_rate)
+{
+    const double limit = kMaxDesignFraction * sample_rate;
+    return frequency > limit ? limit : frequency;  // NaN passes through
+}
+
+// The stored value of a control set to a host value.
+float storedValue(ControlId id, float hostValue)
+{
+    switch (id) {
+    case ControlId::LowCut:
+        // NaN is not below the threshold and stores its own square, NaN.
+        return static_cast<double>(hostValue) < kLowCutThreshold ? kLowCutFloor : hostValue * hostValue;
+    case ControlId::HighCut:
+        return hostValue < kHighCutFloor ? kHighCutFloor : hostValue;
+    default:
+        return hostValue;
+    }
+}
+
+// The display text of a stored value. Each product is one float operation:
+// the exact product rounded once.
+void storedText(ControlId id, float stored, char* text, std::size_t n)
+{
+    switch (id) {
+    case ControlId::LowCut:
+        float2string(stored * 5000.0f, text, n);
+        break;
+    case ControlId::HighCut:
+        float2string(stored * 20000.0f, text, n);
+        break;
+    case ControlId::Strength:
+        float2string(stored * 100.0f, text, n);
+        break;
+    case ControlId::LowGain:
+    case ControlId::HighGain:
+        dB2string(stored, text, n);
+        break;
+    case ControlId::Output:
+        dB2string(stored + stored, text, n);  // 0.5 shows as 0 dB
+        break;
+    }
+}
+
+std::uint32_t bitsOf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+}  // namespace
+
+Engine::Engine(const Edition& edition, int designRate)
+    : edition_(edition), sampleRate(designRate), sections{}, kernelPath_(bandsplit::fastestPath()), designedFor{},
+      designed(false)
+{
+    for (Control& c : controls_)
+        c.store(0.0f, kRelaxed);
+    fLowFreqHostValue.store(0.0f, kRelaxed);
+    for (int i = 0; i < edition.numParameters; ++i)
+        setParameter(i, edition.parameters[i].defaultValue);
+}
+
+const ParameterInfo* Engine::parameter(int index) const
+{
+    return index >= 0 && index < edition_.numParameters ? &edition_.parameters[index] : nullptr;
+}
+
+void Engine::setParameter(int index, float hostValue)
+{
+    const ParameterInfo* info = parameter(index);
+    if (!info)
+        return;
+    if (info->control == ControlId::LowCut)
+        fLowFreqHostValue.store(hostValue, kRelaxed);
+    control(info->control).store(storedValue(info->control, hostValue), kRelaxed);
+}
+
+float Engine::getParameter(int index) const
+{
+    const ParameterInfo* info = parameter(index);
+    if (!info)
+        return 0.0f;
+    if (info->control == ControlId::LowCut)
+        return fLowFreqHostValue.load(kRelaxed);
+    return control(info->control).load(kRelaxed);
+}
+
+void Engine::displayText(int index, char* text, std::size_t n) const
+{
+    if (const ParameterInfo* info = parameter(index))
+        storedText(info->control, control(info->control).load(kRelaxed), text, n);
+}
+
+void Engine::displayTextOf(int index, float hostValue, char* text, std::size_t n) const
+{
+    if (const ParameterInfo* info = parameter(index))
+        storedText(info->control, storedValue(info->control, hostValue), text, n);
+}
+
+void Engine::reset()
+{
+    for (int place = 0; place < 3; ++place) {
+        bandsplit::setHistory(sections, bandsplit::Chain::Low, place, {});
+        bandsplit::setHistory(sections, bandsplit::Chain::High, place, {});
+    }
+}
+
+// The six designs depend only on the controls read here and the sample
+// rate; when none of them changed since the last design, the coefficients
+// would come out the same bits, and the design is skipped.
+void Engine::designSections()
+{
+    // Each control is read once: the value compared is the value designed from.
+    const float lowControl = control(ControlId::LowCut).load(kRelaxed);
+    const float highControl = control(ControlId::HighCut).load(kRelaxed);
+    const bool shelves = edition_.shelfGain == ShelfGain::StrengthToFourth;
+    // Low-pass and high-pass designs have no gain and read no strength.
+    const float strengthControl = shelves ? control(ControlId::Strength).load(kRelaxed) : 0.0f;
+    const DesignInputs inputs = {bitsOf(lowControl), bitsOf(highControl), bitsOf(strengthControl)};
+    if (designed && inputs == designedFor)
+        return;
+    designedFor = inputs;
+    designed = true;
+
+    const double sample_rate = static_cast<double>(sampleRate);
+    double db_gain = 0.0;
+    if (shelves) {
+        db_gain = -30.0 * std::pow(static_cast<double>(strengthControl), 4.0);
+        if (db_gain < kMinShelfGainDb)
+            db_gain = kMinShelfGainDb;
+    }
+    auto design = [&](const DesignRow& row) {
+        const double value = static_cast<double>(row.control == ControlId::LowCut ? lowControl : highControl);
+        Rbjfiltr section;
+        section.calc_filter_coeffs(row.kind, limitFrequency(value * row.scale + row.offset, sample_rate),
+                                   sample_rate, edition_.q, db_gain);
+        return section.coefficients();
+    };
+    for (int place = 0; place < 3; ++place) {
+        bandsplit::setCoefficients(sections, bandsplit::Chain::Low, place, design(edition_.lowChain[place]));
+        bandsplit::setCoefficients(sections, bandsplit::Chain::High, place, design(edition_.highChain[place]));
+    }
+}
+
+bandsplit::MixControls Engine::mixControls() const
+{
+    const Control* strength = &control(ControlId::Strength);
+    const Control* lowGain = &control(ControlId::LowGain);
+    const Control* highGain = &control(ControlId::HighGain);
+    const Control* output = &control(ControlId::Output);
+    switch (edition_.mix) {
+    case Mix::CrossFade:
+        return {strength, nullptr, nullptr, nullptr};
+    case Mix::WeightedCrossFade:
+        return {strength, lowGain, highGain, output};
+    case Mix::Shelves:
+        break;
+    }
+    return {nullptr, lowGain, highGain, output};
+}
+
+void Engine::process(const float* const* inputs, float* const* outputs, int frames)
+{
+    if (frames <= 0)
+        return;
+    // A NaN or infinity that reached a section's history would otherwise stay
+    // there for the life of the instance; such a section restarts from silence.
+    bandsplit::clearNonFiniteHistories(sections);
+    designSections();
+
+    // Per frame: mid = left + right and side = left - right as floats, the mid
+    // through lp1, lp2, lp3 and through hp1, hp2, hp3, then the edition's mix,
+    // which reads its controls anew for every frame.
+    const bandsplit::MixControls mix = mixControls();
+    const float* inLeft = inputs[0];
+    const float* inRight = inputs[1];
+    float* outLeft = outputs[0];
+    float* outRight = outputs[1];
+    switch (edition_.mix) {
+    case Mix::CrossFade:
+        bandsplit::process<Mix::CrossFade>(kernelPath_, sections, mix, inLeft, inRight, outLeft, outRight, frames);
+        break;
+    case Mix::WeightedCrossFade:
+        bandsplit::process<Mix::WeightedCrossFade>(kernelPath_, sections, mix, inLeft, inRight, outLeft, outRight,
+                                                   frames);
+        break;
+    case Mix::Shelves:
+        bandsplit::process<Mix::Shelves>(kernelPath_, sections, mix, inLeft, inRight, outLeft, outRight, frames);
+        break;
+    }
+}
+
+}  // namespace lumeno
