@@ -60,3 +60,7 @@ public:
     ScopedPluginFpEnv(const ScopedPluginFpEnv&) = delete;
     ScopedPluginFpEnv& operator=(const ScopedPluginFpEnv&) = delete;
 };
+
+// The environment of the processing calls (a block of audio, its designs
+// included). For now the same as every other entry.
+using ScopedProcessingFpEnv = ScopedPluginFpEnv;

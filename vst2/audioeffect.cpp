@@ -25,13 +25,13 @@ struct AudioEffectEntries {
 
     static void LUMENO_VSTCALL processReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
     {
-        ScopedPluginFpEnv env;
+        ScopedProcessingFpEnv env;
         self(e)->processReplacing(inputs, outputs, frames);
     }
 
     static void LUMENO_VSTCALL process(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
     {
-        ScopedPluginFpEnv env;
+        ScopedProcessingFpEnv env;
         self(e)->processAccumulating(inputs, outputs, frames);
     }
 
