@@ -1,0 +1,129 @@
+#include "factory.h"
+
+#include <cstring>
+#include <new>
+
+#include "classid.h"
+#include "identity.h"
+#include "plugin.h"
+#include "utf16.h"
+
+#if !defined(LUMENO_VERSION_TEXT)
+#error "LUMENO_VERSION_TEXT must be the project's version, as in \"1.0.0\""
+#endif
+
+namespace lumeno_vst3 {
+namespace {
+
+using namespace vst3;
+
+constexpr const char* kSubCategories = "Fx";
+// The interface version this layer was written against.
+constexpr const char* kSdkVersion = "VST 3.7.14";
+
+}  // namespace
+
+Factory::Factory(const lumeno::Edition& edition)
+    : edition_(edition), classId_(*classIdOf(edition.number)), references_(0)
+{
+}
+
+tresult Factory::queryInterface(const char8* iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    *obj = nullptr;
+    if (!(sameUid(iid, kFUnknownIid) || sameUid(iid, kIPluginFactoryIid) || sameUid(iid, kIPluginFactory2Iid) ||
+          sameUid(iid, kIPluginFactory3Iid)))
+        return kNoInterface;
+    *obj = static_cast<IPluginFactory3*>(this);
+    addRef();
+    return kResultOk;
+}
+
+uint32 Factory::addRef() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32 Factory::release()
+{
+    // A host that releases more than it holds finds the count at zero still.
+    uint32 held = references_.load(std::memory_order_relaxed);
+    while (held > 0 && !references_.compare_exchange_weak(held, held - 1, std::memory_order_relaxed)) {
+    }
+    return held > 0 ? held - 1 : 0;
+}
+
+tresult Factory::getFactoryInfo(PFactoryInfo* info)
+{
+    if (!info)
+        return kInvalidArgument;
+    copyText(lumeno::kVendorName, info->vendor, sizeof info->vendor);
+    copyText("", info->url, sizeof info->url);
+    copyText("", info->email, sizeof info->email);
+    info->flags = kUnicode;
+    return kResultOk;
+}
+
+int32 Factory::countClasses() { return 1; }
+
+tresult Factory::getClassInfo(int32 index, PClassInfo* info)
+{
+    if (index != 0 || !info)
+        return kInvalidArgument;
+    std::memcpy(info->cid, classId_.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copyText(kVstAudioEffectClass, info->category, sizeof info->category);
+    copyText(lumeno::kProductName, info->name, sizeof info->name);
+    return kResultOk;
+}
+
+tresult Factory::getClassInfo2(int32 index, PClassInfo2* info)
+{
+    if (index != 0 || !info)
+        return kInvalidArgument;
+    std::memcpy(info->cid, classId_.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copyText(kVstAudioEffectClass, info->category, sizeof info->category);
+    copyText(lumeno::kProductName, info->name, sizeof info->name);
+    info->classFlags = 0;  // processor and controller are one object
+    copyText(kSubCategories, info->subCategories, sizeof info->subCategories);
+    copyText(lumeno::kVendorName, info->vendor, sizeof info->vendor);
+    copyText(LUMENO_VERSION_TEXT, info->version, sizeof info->version);
+    copyText(kSdkVersion, info->sdkVersion, sizeof info->sdkVersion);
+    return kResultOk;
+}
+
+tresult Factory::getClassInfoUnicode(int32 index, PClassInfoW* info)
+{
+    if (index != 0 || !info)
+        return kInvalidArgument;
+    std::memcpy(info->cid, classId_.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copyText(kVstAudioEffectClass, info->category, sizeof info->category);
+    copyToUtf16(lumeno::kProductName, info->name, 64);
+    info->classFlags = 0;
+    copyText(kSubCategories, info->subCategories, sizeof info->subCategories);
+    copyToUtf16(lumeno::kVendorName, info->vendor, 64);
+    copyToUtf16(LUMENO_VERSION_TEXT, info->version, 64);
+    copyToUtf16(kSdkVersion, info->sdkVersion, 64);
+    return kResultOk;
+}
+
+tresult Factory::createInstance(FIDString cid, FIDString iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    *obj = nullptr;
+    if (!sameUid(cid, classId_))
+        return kNoInterface;
+    Plugin* plugin = new (std::nothrow) Plugin(edition_);
+    if (!plugin)
+        return kOutOfMemory;
+    // The caller's reference comes from queryInterface; the creator's goes.
+    const tresult found = plugin->queryInterface(iid, obj);
+    plugin->release();
+    return found;
+}
+
+tresult Factory::setHostContext(FUnknown*) { return kResultOk; }
+
+}  // namespace lumeno_vst3

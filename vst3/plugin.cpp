@@ -1,0 +1,396 @@
+#include "plugin.h"
+
+#include <cstring>
+
+#include "fpenv.h"
+#include "state.h"
+#include "streams.h"
+#include "utf16.h"
+
+namespace lumeno_vst3 {
+namespace {
+
+using namespace vst3;
+
+// A normalized value as the host value VST2's setParameter would get. The
+// range is 0 to 1 by definition: a value outside it is taken to the nearer
+// end, and NaN, which names no value at all, is refused.
+bool hostValueOf(ParamValue normalized, float& hostValue)
+{
+    if (normalized != normalized)
+        return false;
+    const ParamValue inRange = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
+    hostValue = static_cast<float>(inRange);  // the float a host's control holds
+    return true;
+}
+
+// The audio bus's two channel pointers, when the host gave them.
+bool stereoChannels(const AudioBusBuffers* buses, int32 count, float* channels[2])
+{
+    if (count < 1 || !buses || buses[0].numChannels < 2 || !buses[0].channelBuffers32)
+        return false;
+    channels[0] = buses[0].channelBuffers32[0];
+    channels[1] = buses[0].channelBuffers32[1];
+    return channels[0] && channels[1];
+}
+
+// The host's parameter queues for one block, read in sample order without
+// allocating: a cursor per queue of one of our parameters.
+class ChangeCursor {
+public:
+    ChangeCursor(IParameterChanges* changes, int numParameters)
+    {
+        if (!changes)
+            return;
+        const int32 queues = changes->getParameterCount();
+        for (int32 q = 0; q < queues && count_ < kMaxQueues; ++q) {
+            IParamValueQueue* queue = changes->getParameterData(q);
+            if (!queue)
+                continue;
+            const ParamID id = queue->getParameterId();
+            const int32 points = queue->getPointCount();
+            if (id < static_cast<ParamID>(numParameters) && points > 0)
+                cursors_[count_++] = Cursor{queue, id, points, 0};
+        }
+    }
+
+    // The offset of the earliest change not yet applied, never before
+    // `from`; false when none is left.
+    bool next(int32 from, int32& offset)
+    {
+        bool found = false;
+        for (int i = 0; i < count_; ++i) {
+            int32 at = 0;
+            if (!peek(cursors_[i], at))
+                continue;
+            if (at < from)
+                at = from;
+            if (!found || at < offset)
+                offset = at;
+            found = true;
+        }
+        return found;
+    }
+
+    // Calls apply(id, value) for every change due at or before `offset`,
+    // in each queue's order.
+    template <class Apply>
+    void applyUpTo(int32 offset, Apply apply)
+    {
+        for (int i = 0; i < count_; ++i) {
+            Cursor& c = cursors_[i];
+            int32 at = 0;
+            while (peek(c, at) && at <= offset) {
+                ParamValue value = 0.0;
+                if (c.queue->getPoint(c.index, at, value) == kResultOk)
+                    apply(c.id, value);
+                ++c.index;
+            }
+        }
+    }
+
+private:
+    struct Cursor {
+        IParamValueQueue* queue;
+        ParamID id;
+        int32 points;
+        int32 index;
+    };
+
+    // The next point's offset; a point the queue cannot give is skipped.
+    static bool peek(Cursor& c, int32& offset)
+    {
+        while (c.index < c.points) {
+            ParamValue value = 0.0;
+            if (c.queue->getPoint(c.index, offset, value) == kResultOk)
+                return true;
+            ++c.index;
+        }
+        return false;
+    }
+
+    // A host sends one queue per changed parameter; room for twice that.
+    static constexpr int kMaxQueues = 2 * lumeno::kMaxParameters;
+    Cursor cursors_[kMaxQueues];
+    int count_ = 0;
+};
+
+}  // namespace
+
+Plugin::Plugin(const lumeno::Edition& edition) : references_(1), engine_(edition) {}
+
+tresult Plugin::queryInterface(const char8* iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    *obj = nullptr;
+    if (sameUid(iid, kFUnknownIid) || sameUid(iid, kIPluginBaseIid) || sameUid(iid, kIComponentIid))
+        *obj = static_cast<IComponent*>(this);
+    else if (sameUid(iid, kIAudioProcessorIid))
+        *obj = static_cast<IAudioProcessor*>(this);
+    else if (sameUid(iid, kIEditControllerIid))
+        *obj = static_cast<IEditController*>(this);
+    else if (sameUid(iid, kIProcessContextRequirementsIid))
+        *obj = static_cast<IProcessContextRequirements*>(this);
+    else
+        return kNoInterface;
+    addRef();
+    return kResultOk;
+}
+
+uint32 Plugin::addRef() { return references_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32 Plugin::release()
+{
+    const uint32 left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+tresult Plugin::initialize(FUnknown*) { return kResultOk; }
+tresult Plugin::terminate() { return kResultOk; }
+
+// ---------------------------------------------------------------- component
+
+tresult Plugin::getControllerClassId(char8* classId)
+{
+    // The component is its own controller: there is no second class.
+    if (classId)
+        std::memset(classId, 0, 16);
+    return kResultFalse;
+}
+
+tresult Plugin::setIoMode(int32) { return kResultOk; }
+
+int32 Plugin::getBusCount(int32 type, int32 dir)
+{
+    return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0;
+}
+
+tresult Plugin::getBusInfo(int32 type, int32 dir, int32 index, BusInfo& bus)
+{
+    if (type != kAudio || (dir != kInput && dir != kOutput) || index != 0)
+        return kInvalidArgument;
+    bus.mediaType = kAudio;
+    bus.direction = dir;
+    bus.channelCount = 2;
+    copyToUtf16(dir == kInput ? "Stereo In" : "Stereo Out", bus.name, 128);
+    bus.busType = kMain;
+    bus.flags = kDefaultActive;
+    return kResultOk;
+}
+
+tresult Plugin::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
+
+tresult Plugin::activateBus(int32 type, int32 dir, int32 index, TBool)
+{
+    return type == kAudio && (dir == kInput || dir == kOutput) && index == 0 ? kResultOk : kInvalidArgument;
+}
+
+tresult Plugin::setActive(TBool state)
+{
+    // Hosts activate after a stop, a jump or a new setup: nothing of the
+    // last run's sound is left in the filters.
+    if (state)
+        engine_.reset();
+    return kResultOk;
+}
+
+tresult Plugin::loadComponentState(IBStream* state)
+{
+    ScopedPluginFpEnv fpEnv;
+    if (!state)
+        return kInvalidArgument;
+    // One byte more than any record: a longer stream is not ours either.
+    std::uint8_t bytes[kMaxStateBytes + 1];
+    const long size = readUpTo(*state, bytes, sizeof bytes);
+    float values[lumeno::kMaxParameters];
+    if (size < 0 || !decodeState(engine_.edition(), bytes, static_cast<std::size_t>(size), values))
+        return kResultFalse;
+    for (int i = 0; i < engine_.numParameters(); ++i)
+        engine_.setParameter(i, values[i]);
+    return kResultOk;
+}
+
+tresult Plugin::saveComponentState(IBStream* state)
+{
+    ScopedPluginFpEnv fpEnv;
+    if (!state)
+        return kInvalidArgument;
+    float values[lumeno::kMaxParameters];
+    for (int i = 0; i < engine_.numParameters(); ++i)
+        values[i] = engine_.getParameter(i);
+    std::uint8_t bytes[kMaxStateBytes];
+    const std::size_t size = encodeState(engine_.edition(), values, bytes);
+    return writeAll(*state, bytes, size) ? kResultOk : kResultFalse;
+}
+
+// ---------------------------------------------------------------- processor
+
+tresult Plugin::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                   int32 numOuts)
+{
+    const bool stereo = numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == kStereo &&
+                        outputs[0] == kStereo;
+    return stereo ? kResultTrue : kResultFalse;
+}
+
+tresult Plugin::getBusArrangement(int32 dir, int32 index, SpeakerArrangement& arr)
+{
+    if ((dir != kInput && dir != kOutput) || index != 0)
+        return kInvalidArgument;
+    arr = kStereo;
+    return kResultOk;
+}
+
+tresult Plugin::canProcessSampleSize(int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
+}
+
+uint32 Plugin::getLatencySamples() { return 0; }
+
+tresult Plugin::setupProcessing(ProcessSetup& setup)
+{
+    // The designs run at the engine's own rate: the host's never reaches them.
+    return setup.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+}
+
+tresult Plugin::setProcessing(TBool) { return kResultOk; }
+
+tresult Plugin::process(ProcessData& data)
+{
+    ScopedProcessingFpEnv fpEnv;
+    if (data.symbolicSampleSize != kSample32 || data.numSamples < 0)
+        return kInvalidArgument;
+    float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    const bool haveOutputs = stereoChannels(data.outputs, data.numOutputs, outputs);
+    const bool haveAudio = haveOutputs && stereoChannels(data.inputs, data.numInputs, inputs);
+    processWithChanges(data.inputParameterChanges, inputs, outputs, haveAudio ? data.numSamples : 0);
+    if (haveOutputs && data.numSamples > 0) {
+        if (haveAudio) {
+            data.outputs[0].silenceFlags = 0;
+        } else {
+            // No input to process (a host may switch the input bus off).
+            std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
+            std::memset(outputs[1], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
+            data.outputs[0].silenceFlags = 3;
+        }
+    }
+    return kResultOk;
+}
+
+// Each change takes effect at its sample offset: the block is processed in
+// pieces between the offsets, as a VST2 host that called setParameter
+// between two shorter blocks would have it.
+void Plugin::processWithChanges(IParameterChanges* changes, float* const* inputs, float* const* outputs,
+                                int32 frames)
+{
+    ChangeCursor cursor(changes, engine_.numParameters());
+    int32 done = 0;
+    for (;;) {
+        int32 offset = 0;
+        const bool more = cursor.next(done, offset);
+        const int32 until = more && offset < frames ? offset : frames;
+        if (until > done) {
+            const float* in[2] = {inputs[0] + done, inputs[1] + done};
+            float* out[2] = {outputs[0] + done, outputs[1] + done};
+            engine_.process(in, out, until - done);
+            done = until;
+        }
+        if (!more)
+            break;
+        cursor.applyUpTo(offset, [this](ParamID id, ParamValue value) { setFromNormalized(id, value); });
+    }
+}
+
+uint32 Plugin::getTailSamples() { return kNoTail; }
+
+// ---------------------------------------------------------------- controller
+
+bool Plugin::isParameter(ParamID id) const { return id < static_cast<ParamID>(engine_.numParameters()); }
+
+bool Plugin::setFromNormalized(ParamID id, ParamValue value)
+{
+    float hostValue = 0.0f;
+    if (!isParameter(id) || !hostValueOf(value, hostValue))
+        return false;
+    engine_.setParameter(static_cast<int>(id), hostValue);
+    return true;
+}
+
+tresult Plugin::setComponentState(IBStream* state)
+{
+    // The controller's values are the component's: what setState accepts.
+    return loadComponentState(state);
+}
+
+// The controller keeps nothing of its own: its state is empty.
+tresult Plugin::loadControllerState(IBStream* state)
+{
+    if (!state)
+        return kInvalidArgument;
+    std::uint8_t byte = 0;
+    return readUpTo(*state, &byte, 1) == 0 ? kResultOk : kResultFalse;
+}
+
+tresult Plugin::saveControllerState(IBStream* state) { return state ? kResultOk : kInvalidArgument; }
+
+int32 Plugin::getParameterCount() { return engine_.numParameters(); }
+
+tresult Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    ScopedPluginFpEnv fpEnv;
+    const lumeno::ParameterInfo* parameter = engine_.parameter(paramIndex);
+    if (!parameter)
+        return kInvalidArgument;
+    info.id = static_cast<ParamID>(paramIndex);
+    copyToUtf16(parameter->name, info.title, 128);
+    copyToUtf16(parameter->shortName, info.shortTitle, 128);
+    copyToUtf16(parameter->label, info.units, 128);
+    info.stepCount = 0;
+    info.defaultNormalizedValue = parameter->defaultValue;
+    info.unitId = 0;
+    info.flags = kCanAutomate;
+    return kResultOk;
+}
+
+tresult Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
+{
+    ScopedPluginFpEnv fpEnv;
+    float hostValue = 0.0f;
+    if (!string || !isParameter(id) || !hostValueOf(valueNormalized, hostValue))
+        return kInvalidArgument;
+    char text[lumeno::Engine::kTextLength + 1];
+    engine_.displayTextOf(static_cast<int>(id), hostValue, text, lumeno::Engine::kTextLength);
+    copyToUtf16(text, string, 128);
+    return kResultOk;
+}
+
+// VST2 offers no conversion from text either.
+tresult Plugin::getParamValueByString(ParamID, TChar*, ParamValue&) { return kNotImplemented; }
+
+// Plain and normalized are one number: the host value.
+ParamValue Plugin::normalizedParamToPlain(ParamID, ParamValue valueNormalized) { return valueNormalized; }
+ParamValue Plugin::plainParamToNormalized(ParamID, ParamValue plainValue) { return plainValue; }
+
+ParamValue Plugin::getParamNormalized(ParamID id)
+{
+    return isParameter(id) ? engine_.getParameter(static_cast<int>(id)) : 0.0;
+}
+
+tresult Plugin::setParamNormalized(ParamID id, ParamValue value)
+{
+    ScopedPluginFpEnv fpEnv;
+    return setFromNormalized(id, value) ? kResultOk : kInvalidArgument;
+}
+
+tresult Plugin::setComponentHandler(IComponentHandler*) { return kResultOk; }
+
+IPlugView* Plugin::createView(FIDString) { return nullptr; }
+
+uint32 Plugin::getProcessContextRequirements() { return 0; }
+
+}  // namespace lumeno_vst3

@@ -1,0 +1,130 @@
+// One edition as a VST3 plug-in: a single object that is the component (its
+// buses, processing and saved state) and its own edit controller (the
+// parameter list and texts). Controller and processor share one engine, so
+// a value the controller sets is in the next saved state at once, without
+// waiting for a process call.
+#pragma once
+
+#include <atomic>
+
+#include "engine.h"
+#include "vst3abi.h"
+
+namespace lumeno_vst3 {
+
+// IComponent and IEditController both have setState and getState with one
+// signature; one overrider could not tell the component's state from the
+// controller's. Each side routes them to functions of its own.
+template <class Plugin>
+class ComponentSide : public vst3::IComponent {
+public:
+    vst3::tresult LUMENO_VST3_API setState(vst3::IBStream* state) final
+    {
+        return static_cast<Plugin*>(this)->loadComponentState(state);
+    }
+    vst3::tresult LUMENO_VST3_API getState(vst3::IBStream* state) final
+    {
+        return static_cast<Plugin*>(this)->saveComponentState(state);
+    }
+
+protected:
+    ~ComponentSide() = default;
+};
+
+template <class Plugin>
+class ControllerSide : public vst3::IEditController {
+public:
+    vst3::tresult LUMENO_VST3_API setState(vst3::IBStream* state) final
+    {
+        return static_cast<Plugin*>(this)->loadControllerState(state);
+    }
+    vst3::tresult LUMENO_VST3_API getState(vst3::IBStream* state) final
+    {
+        return static_cast<Plugin*>(this)->saveControllerState(state);
+    }
+
+protected:
+    ~ControllerSide() = default;
+};
+
+class Plugin final : public ComponentSide<Plugin>,
+                     public vst3::IAudioProcessor,
+                     public ControllerSide<Plugin>,
+                     public vst3::IProcessContextRequirements {
+public:
+    explicit Plugin(const lumeno::Edition& edition);
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // FUnknown, for every interface at once.
+    vst3::tresult LUMENO_VST3_API queryInterface(const vst3::char8* iid, void** obj) override;
+    vst3::uint32 LUMENO_VST3_API addRef() override;
+    vst3::uint32 LUMENO_VST3_API release() override;
+
+    // IPluginBase, for the component and the controller: a host may call
+    // initialize once for each.
+    vst3::tresult LUMENO_VST3_API initialize(vst3::FUnknown* context) override;
+    vst3::tresult LUMENO_VST3_API terminate() override;
+
+    // IComponent
+    vst3::tresult LUMENO_VST3_API getControllerClassId(vst3::char8* classId) override;
+    vst3::tresult LUMENO_VST3_API setIoMode(vst3::int32 mode) override;
+    vst3::int32 LUMENO_VST3_API getBusCount(vst3::int32 type, vst3::int32 dir) override;
+    vst3::tresult LUMENO_VST3_API getBusInfo(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+                                             vst3::BusInfo& bus) override;
+    vst3::tresult LUMENO_VST3_API getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
+    vst3::tresult LUMENO_VST3_API activateBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+                                              vst3::TBool state) override;
+    vst3::tresult LUMENO_VST3_API setActive(vst3::TBool state) override;
+
+    // IAudioProcessor. process runs on the audio thread: no lock, no
+    // allocation, nothing that blocks.
+    vst3::tresult LUMENO_VST3_API setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+                                                     vst3::SpeakerArrangement* outputs,
+                                                     vst3::int32 numOuts) override;
+    vst3::tresult LUMENO_VST3_API getBusArrangement(vst3::int32 dir, vst3::int32 index,
+                                                    vst3::SpeakerArrangement& arr) override;
+    vst3::tresult LUMENO_VST3_API canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
+    vst3::uint32 LUMENO_VST3_API getLatencySamples() override;
+    vst3::tresult LUMENO_VST3_API setupProcessing(vst3::ProcessSetup& setup) override;
+    vst3::tresult LUMENO_VST3_API setProcessing(vst3::TBool state) override;
+    vst3::tresult LUMENO_VST3_API process(vst3::ProcessData& data) override;
+    vst3::uint32 LUMENO_VST3_API getTailSamples() override;
+
+    // IEditController. Any thread.
+    vst3::tresult LUMENO_VST3_API setComponentState(vst3::IBStream* state) override;
+    vst3::int32 LUMENO_VST3_API getParameterCount() override;
+    vst3::tresult LUMENO_VST3_API getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info) override;
+    vst3::tresult LUMENO_VST3_API getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+                                                        vst3::String128 string) override;
+    vst3::tresult LUMENO_VST3_API getParamValueByString(vst3::ParamID id, vst3::TChar* string,
+                                                        vst3::ParamValue& valueNormalized) override;
+    vst3::ParamValue LUMENO_VST3_API normalizedParamToPlain(vst3::ParamID id,
+                                                            vst3::ParamValue valueNormalized) override;
+    vst3::ParamValue LUMENO_VST3_API plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
+    vst3::ParamValue LUMENO_VST3_API getParamNormalized(vst3::ParamID id) override;
+    vst3::tresult LUMENO_VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    vst3::tresult LUMENO_VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
+    vst3::IPlugView* LUMENO_VST3_API createView(vst3::FIDString name) override;
+
+    // IProcessContextRequirements: Lumeno needs no transport or tempo.
+    vst3::uint32 LUMENO_VST3_API getProcessContextRequirements() override;
+
+    // The two sides' states (ComponentSide, ControllerSide).
+    vst3::tresult loadComponentState(vst3::IBStream* state);
+    vst3::tresult saveComponentState(vst3::IBStream* state);
+    vst3::tresult loadControllerState(vst3::IBStream* state);
+    vst3::tresult saveControllerState(vst3::IBStream* state);
+
+private:
+    ~Plugin() = default;  // release() deletes
+    bool isParameter(vst3::ParamID id) const;
+    bool setFromNormalized(vst3::ParamID id, vst3::ParamValue value);
+    void processWithChanges(vst3::IParameterChanges* changes, float* const* inputs, float* const* outputs,
+                            vst3::int32 frames);
+
+    std::atomic<vst3::uint32> references_;
+    lumeno::Engine engine_;
+};
+
+}  // namespace lumeno_vst3

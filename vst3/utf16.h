@@ -1,0 +1,31 @@
+// Host text buffers of UTF-16 units, filled from our ASCII strings.
+#pragma once
+
+#include <cstddef>
+
+#include "vst3abi.h"
+
+namespace lumeno_vst3 {
+
+// Copies at most capacity - 1 characters of ASCII text and terminates; the
+// rest of the buffer is zeroed.
+inline void copyToUtf16(const char* text, vst3::char16* out, std::size_t capacity)
+{
+    std::size_t i = 0;
+    for (; text && text[i] != '\0' && i + 1 < capacity; ++i)
+        out[i] = static_cast<vst3::char16>(static_cast<unsigned char>(text[i]));
+    for (; i < capacity; ++i)
+        out[i] = 0;
+}
+
+// The same for a char8 buffer.
+inline void copyText(const char* text, vst3::char8* out, std::size_t capacity)
+{
+    std::size_t i = 0;
+    for (; text && text[i] != '\0' && i + 1 < capacity; ++i)
+        out[i] = text[i];
+    for (; i < capacity; ++i)
+        out[i] = '\0';
+}
+
+}  // namespace lumeno_vst3
