@@ -1,0 +1,354 @@
+// Audio through each edition's VST3 build against the VST2 build of the same
+// edition and platform in our VST2 host, bit for bit: in blocks of any size,
+// in place, with parameter changes from the host's queues at their sample
+// offsets (which a VST2 host gets by splitting the block there and calling
+// setParameter between the pieces), and the blocks a VST3 host may send that
+// carry no audio.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "plugin_under_test.h"
+#include "vst3_editions.h"
+
+using lumeno_vst3_test::allEditions;
+using lumeno_vst3_test::Vst3EditionTest;
+using vst3host::ParameterChanges;
+using namespace vst3;
+
+namespace {
+
+struct Stereo {
+    std::vector<float> left, right;
+    explicit Stereo(std::size_t frames = 0) : left(frames), right(frames) {}
+    std::size_t frames() const { return left.size(); }
+};
+
+bool sameBits(const Stereo& a, const Stereo& b)
+{
+    return a.frames() == b.frames() && std::memcmp(a.left.data(), b.left.data(), a.frames() * 4) == 0 &&
+           std::memcmp(a.right.data(), b.right.data(), a.frames() * 4) == 0;
+}
+
+// Noise, a centre tone, antiphase, silence and an impulse decaying through
+// subnormals: every path through the engine.
+Stereo testSignal(std::size_t frames)
+{
+    Stereo s(frames);
+    std::uint32_t state = 0x5633u;
+    for (std::size_t n = 0; n < frames; ++n) {
+        state = state * 1664525u + 1013904223u;
+        const float a = static_cast<float>(static_cast<std::int32_t>(state) >> 8) / static_cast<float>(1 << 24);
+        state = state * 1664525u + 1013904223u;
+        const float b = static_cast<float>(static_cast<std::int32_t>(state) >> 8) / static_cast<float>(1 << 24);
+        const std::size_t part = n * 5 / frames;
+        s.left[n] = part == 0 ? a : part == 1 ? a : part == 2 ? a : 0.0f;
+        s.right[n] = part == 0 ? b : part == 1 ? a : part == 2 ? -a : 0.0f;
+        if (n == frames * 4 / 5)
+            s.left[n] = 1.0f;
+    }
+    return s;
+}
+
+// A change as a host schedules it: at a frame of the whole signal.
+struct Change {
+    std::size_t frame;
+    ParamID id;
+    double value;
+};
+
+class Vst2Reference {
+public:
+    explicit Vst2Reference(int edition) : plugin(lumeno_test::createInstance(lumeno_test::edition(edition)))
+    {
+        if (!plugin)
+            return;
+        plugin->setSampleRate(44100.0f);
+        plugin->setBlockSize(4096);
+        plugin->resume();
+    }
+    // The signal in blocks of `block`, cut again at every change, each
+    // change given to setParameter before the frame it is scheduled at.
+    Stereo render(Stereo input, std::size_t block, std::vector<Change> changes = {})
+    {
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const Change& a, const Change& b) { return a.frame < b.frame; });
+        Stereo out(input.frames());
+        std::size_t next = 0;
+        for (std::size_t start = 0; start < input.frames();) {
+            while (next < changes.size() && changes[next].frame <= start) {
+                plugin->setParameter(static_cast<VstInt32>(changes[next].id), static_cast<float>(changes[next].value));
+                ++next;
+            }
+            std::size_t end = std::min(input.frames(), (start / block + 1) * block);
+            if (next < changes.size())
+                end = std::min(end, changes[next].frame);
+            float* in[2] = {input.left.data() + start, input.right.data() + start};
+            float* o[2] = {out.left.data() + start, out.right.data() + start};
+            plugin->processReplacing(in, o, static_cast<VstInt32>(end - start));
+            start = end;
+        }
+        return out;
+    }
+    std::unique_ptr<vsthost::Plugin> plugin;
+};
+
+class Processing : public Vst3EditionTest {
+protected:
+    void SetUp() override
+    {
+        Vst3EditionTest::SetUp();
+        ASSERT_TRUE(instance->startProcessing(4096));
+    }
+    // The signal in blocks of `block`; each change goes into its block's
+    // queue at its offset, a change scheduled past the signal's end into the
+    // last block. In place when asked.
+    Stereo render(Stereo input, std::size_t block, const std::vector<Change>& changes = {}, bool inPlace = false)
+    {
+        Stereo out(input.frames());
+        for (std::size_t start = 0; start < input.frames(); start += block) {
+            const std::size_t count = std::min(block, input.frames() - start);
+            ParameterChanges queues;
+            for (const Change& c : changes) {
+                const bool last = start + count == input.frames();
+                if (c.frame >= start && (c.frame < start + count || last))
+                    queues.add(c.id, static_cast<int32>(c.frame - start), c.value);
+            }
+            float* inL = input.left.data() + start;
+            float* inR = input.right.data() + start;
+            float* outL = inPlace ? inL : out.left.data() + start;
+            float* outR = inPlace ? inR : out.right.data() + start;
+            EXPECT_EQ(instance->process(inL, inR, outL, outR, static_cast<int32>(count), &queues), kResultOk);
+        }
+        return inPlace ? input : out;
+    }
+};
+
+TEST_P(Processing, DefaultControlsInBlocksOfAnySizeEqualVst2)
+{
+    const Stereo input = testSignal(9000);
+    for (std::size_t block : {1u, 63u, 1000u, 4096u}) {
+        Vst2Reference vst2(GetParam().number);
+        ASSERT_TRUE(vst2.plugin);
+        const Stereo expected = vst2.render(input, 1000);
+        auto fresh = newInstance();
+        ASSERT_TRUE(fresh && fresh->startProcessing(4096));
+        std::swap(instance, fresh);
+        EXPECT_TRUE(sameBits(render(input, block), expected)) << "blocks of " << block;
+        std::swap(instance, fresh);
+        EXPECT_EQ(fresh->close(), 0u);
+    }
+}
+
+TEST_P(Processing, InPlaceEqualsVst2)
+{
+    const Stereo input = testSignal(5000);
+    Vst2Reference vst2(GetParam().number);
+    ASSERT_TRUE(vst2.plugin);
+    EXPECT_TRUE(sameBits(render(input, 512, {}, true), vst2.render(input, 512)));
+}
+
+// Changes at the start, inside and at the edges of blocks, two controls
+// at one offset, two changes of one control in one block, a double that is
+// no float, and values outside 0 to 1.
+std::vector<Change> schedule(int numParams)
+{
+    const auto last = static_cast<ParamID>(numParams - 1);
+    return {
+        {0, 0, 0.5},          {0, last, 0.9},       {100, 1, 0.3},      {511, 0, 0.07},
+        {512, last, 0.25},    {700, 0, 0.2},        {700, 1, 0.95},     {900, 0, 0.6},
+        {1300, 2, 0.1},       {1535, last, 0.0},    {2000, 0, 1.0},     {2001, 1, 0.0},
+        {2600, 2, 1.5},       {3000, 0, -0.25},     {3071, 1, 0.55},    {3072, 2, 0.45},
+    };
+}
+
+TEST_P(Processing, ChangesTakeEffectAtTheirSampleOffsetsAsVst2SetParameterWould)
+{
+    const Stereo input = testSignal(4000);
+    std::vector<Change> changes = schedule(GetParam().numParams);
+    Vst2Reference vst2(GetParam().number);
+    ASSERT_TRUE(vst2.plugin);
+    // What a VST2 host sends: the value clamped to 0 .. 1, as a float.
+    std::vector<Change> asVst2 = changes;
+    for (Change& c : asVst2)
+        c.value = std::min(1.0, std::max(0.0, c.value));
+    const Stereo expected = vst2.render(input, 512, asVst2);
+    EXPECT_TRUE(sameBits(render(input, 512, changes), expected));
+    for (int32 i = 0; i < GetParam().numParams; ++i)
+        EXPECT_EQ(instance->controller()->getParamNormalized(static_cast<ParamID>(i)),
+                  static_cast<double>(vst2.plugin->getParameter(i)))
+            << "parameter " << i << " after the blocks";
+
+    // Not at block start: the same changes applied before each block
+    // would sound different, or the offsets would not matter here.
+    auto atStart = newInstance();
+    ASSERT_TRUE(atStart && atStart->startProcessing(4096));
+    Vst2Reference blockStart(GetParam().number);
+    std::vector<Change> rounded = asVst2;
+    for (Change& c : rounded)
+        c.frame = c.frame / 512 * 512;
+    EXPECT_FALSE(sameBits(blockStart.render(input, 512, rounded), expected));
+    EXPECT_EQ(atStart->close(), 0u);
+}
+
+TEST_P(Processing, ChangePastTheBlockHoldsFromTheNextOne)
+{
+    const Stereo input = testSignal(2048);
+    ParameterChanges late;
+    late.add(0, 5000, 0.6);  // past this 1024-frame block
+    late.add(static_cast<ParamID>(GetParam().numParams - 1), 1024, 0.3);
+    Stereo first(1024), second(1024);
+    Stereo in = input;
+    ASSERT_EQ(instance->process(in.left.data(), in.right.data(), first.left.data(), first.right.data(), 1024, &late),
+              kResultOk);
+    ASSERT_EQ(instance->process(in.left.data() + 1024, in.right.data() + 1024, second.left.data(),
+                                second.right.data(), 1024),
+              kResultOk);
+    Vst2Reference vst2(GetParam().number);
+    ASSERT_TRUE(vst2.plugin);
+    const Stereo expected =
+        vst2.render(input, 1024, {{1024, 0, 0.6}, {1024, static_cast<ParamID>(GetParam().numParams - 1), 0.3}});
+    Stereo got(2048);
+    std::copy(first.left.begin(), first.left.end(), got.left.begin());
+    std::copy(first.right.begin(), first.right.end(), got.right.begin());
+    std::copy(second.left.begin(), second.left.end(), got.left.begin() + 1024);
+    std::copy(second.right.begin(), second.right.end(), got.right.begin() + 1024);
+    EXPECT_TRUE(sameBits(got, expected));
+}
+
+TEST_P(Processing, ABlockWithoutAudioDeliversItsChangesOnly)
+{
+    ParameterChanges changes;
+    changes.add(0, 0, 0.5);
+    changes.add(1, 0, 0.625);
+    ProcessData data{};
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 0;
+    data.inputParameterChanges = &changes;
+    ASSERT_EQ(instance->processor()->process(data), kResultOk);
+    EXPECT_EQ(instance->controller()->getParamNormalized(0), 0.5);
+    EXPECT_EQ(instance->controller()->getParamNormalized(1), 0.625);
+
+    const Stereo input = testSignal(3000);
+    Vst2Reference vst2(GetParam().number);
+    ASSERT_TRUE(vst2.plugin);
+    EXPECT_TRUE(sameBits(render(input, 700), vst2.render(input, 700, {{0, 0, 0.5}, {0, 1, 0.625}})));
+}
+
+TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
+{
+    const float poison = -12345.0f;
+    std::vector<float> buffers[4];
+    for (auto& b : buffers)
+        b.assign(256, poison);
+    float* in[2] = {buffers[0].data(), buffers[1].data()};
+    float* out[2] = {buffers[2].data(), buffers[3].data()};
+    AudioBusBuffers inBus{};
+    inBus.numChannels = 2;
+    inBus.channelBuffers32 = in;
+    AudioBusBuffers outBus{};
+    outBus.numChannels = 2;
+    outBus.channelBuffers32 = out;
+    ParameterChanges changes;
+    changes.add(0, 0, 0.5);
+    ProcessData data{};
+    data.symbolicSampleSize = kSample64;
+    data.numSamples = 256;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &changes;
+    const double before = instance->controller()->getParamNormalized(0);
+    EXPECT_NE(instance->processor()->process(data), kResultOk);
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = -1;
+    EXPECT_NE(instance->processor()->process(data), kResultOk);
+    EXPECT_EQ(instance->controller()->getParamNormalized(0), before);
+    for (const auto& b : buffers)
+        EXPECT_TRUE(std::all_of(b.begin(), b.end(), [&](float s) { return s == poison; }));
+
+    // Outputs but no input (a host may switch the input bus off): silence,
+    // flagged as such.
+    data.numSamples = 256;
+    data.numInputs = 0;
+    data.inputs = nullptr;
+    ASSERT_EQ(instance->processor()->process(data), kResultOk);
+    EXPECT_TRUE(std::all_of(buffers[2].begin(), buffers[2].end(), [](float s) { return s == 0.0f; }));
+    EXPECT_EQ(outBus.silenceFlags, 3u);
+    EXPECT_EQ(instance->controller()->getParamNormalized(0), 0.5);
+    // A bus of one channel, or null channel pointers: no audio either.
+    float* nothing[2] = {nullptr, nullptr};
+    outBus.channelBuffers32 = nothing;
+    data.inputs = &inBus;
+    data.numInputs = 1;
+    EXPECT_EQ(instance->processor()->process(data), kResultOk);
+    outBus.channelBuffers32 = out;
+    inBus.numChannels = 1;
+    buffers[2].assign(256, poison);
+    EXPECT_EQ(instance->processor()->process(data), kResultOk);
+    EXPECT_TRUE(std::all_of(buffers[2].begin(), buffers[2].end(), [](float s) { return s == 0.0f; }));
+}
+
+TEST_P(Processing, ControllerChangesBetweenBlocksEqualVst2)
+{
+    const Stereo input = testSignal(3000);
+    Vst2Reference vst2(GetParam().number);
+    ASSERT_TRUE(vst2.plugin);
+    const Stereo expected = vst2.render(input, 1000, {{1000, 0, 0.4}, {2000, 1, 0.9}});
+    Stereo out(3000);
+    Stereo in = input;
+    for (std::size_t start = 0; start < 3000; start += 1000) {
+        if (start == 1000) {
+            ASSERT_EQ(instance->controller()->setParamNormalized(0, 0.4f), kResultOk);
+        }
+        if (start == 2000) {
+            ASSERT_EQ(instance->controller()->setParamNormalized(1, 0.9f), kResultOk);
+        }
+        ASSERT_EQ(instance->process(in.left.data() + start, in.right.data() + start, out.left.data() + start,
+                                    out.right.data() + start, 1000),
+                  kResultOk);
+    }
+    EXPECT_TRUE(sameBits(out, expected));
+}
+
+TEST_P(Processing, ChangesForOtherIdsAreIgnored)
+{
+    const Stereo input = testSignal(2000);
+    std::vector<Change> foreign = {{0, static_cast<ParamID>(GetParam().numParams), 0.5},
+                                   {10, 0x7FFFFFFF, 0.5},
+                                   {20, kNoParamId, 0.5}};
+    Vst2Reference vst2(GetParam().number);
+    ASSERT_TRUE(vst2.plugin);
+    EXPECT_TRUE(sameBits(render(input, 500, foreign), vst2.render(input, 500)));
+}
+
+TEST_P(Processing, ActivationStartsFromSilence)
+{
+    const Stereo input = testSignal(4000);
+    Stereo first(input.frames());
+    Stereo in = input;
+    ASSERT_EQ(instance->process(in.left.data(), in.right.data(), first.left.data(), first.right.data(), 2000),
+              kResultOk);
+    ASSERT_EQ(instance->processor()->setProcessing(0), kResultOk);
+    ASSERT_EQ(instance->component()->setActive(0), kResultOk);
+    ASSERT_EQ(instance->component()->setActive(1), kResultOk);
+    ASSERT_EQ(instance->processor()->setProcessing(1), kResultOk);
+    Vst2Reference fresh(GetParam().number);
+    ASSERT_TRUE(fresh.plugin);
+    const Stereo tail = [&] {
+        Stereo t(2000);
+        std::copy(input.left.begin() + 2000, input.left.end(), t.left.begin());
+        std::copy(input.right.begin() + 2000, input.right.end(), t.right.begin());
+        return t;
+    }();
+    EXPECT_TRUE(sameBits(render(tail, 1000), fresh.render(tail, 1000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vst3, Processing, testing::ValuesIn(allEditions()), lumeno_vst3_test::editionName);
+
+}  // namespace
