@@ -1,0 +1,274 @@
+// Replays a byte stream as the calls a VST3 host makes on the built bundles:
+// the first byte picks the edition, then each step is a component state
+// (any bytes, or a record of the right shape with awkward values), a
+// parameter set or text request with awkward doubles and ids, a block of
+// audio from 0 to a few thousand frames with parameter queues of any shape,
+// odd bus layouts and sample sizes, or an activation.
+//
+// Audio buffers are heap allocations of exactly the block's size, so a read
+// or write past them trips AddressSanitizer. Checked as it goes: a state the
+// plug-in saved is accepted back and saved again unchanged; every text ends
+// within its buffer.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "byte_reader.h"
+#include "vst3_host.h"
+
+namespace {
+
+using lumeno_fuzz::ByteReader;
+using namespace vst3;
+
+constexpr int kMaxSteps = 256;
+constexpr int32 kMaxBlock = 4096;
+constexpr long kMaxFramesPerInput = 1L << 15;
+
+[[noreturn]] void fail(const char* what)
+{
+    std::fprintf(stderr, "host check failed: %s\n", what);
+    std::abort();
+}
+
+const char* const kBundles[] = {LUMENO_FUZZ_VST3_BUNDLE1, LUMENO_FUZZ_VST3_BUNDLE2, LUMENO_FUZZ_VST3_BUNDLE3};
+const int kParams[] = {3, 6, 6};
+
+// Each module loaded once for the whole run.
+vst3host::Module& module(int edition)
+{
+    static std::unique_ptr<vst3host::Module> modules[3];
+    auto& m = modules[edition - 1];
+    if (!m) {
+        std::string error;
+        m = vst3host::Module::open(kBundles[edition - 1], error);
+        if (!m) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::abort();
+        }
+    }
+    return *m;
+}
+
+// The edition's class id: the factory's one class.
+Uid classId(vst3host::Module& m)
+{
+    PClassInfo info;
+    if (m.factory()->getClassInfo(0, &info) != kResultOk)
+        fail("no class info");
+    Uid id;
+    std::memcpy(id.bytes, info.cid, 16);
+    return id;
+}
+
+// A normalized value as a host might send it: mostly the awkward ones.
+double hostDouble(ByteReader& in)
+{
+    const std::uint8_t choice = in.byte();
+    if (choice < 64)
+        return static_cast<double>(in.hostFloat());
+    if (choice < 128) {
+        const std::uint64_t bits = in.u64();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    static const double kAwkward[] = {0.0, -0.0, 1.0, 0.5, 0.1, 1.0 + 1e-16, -1e-300, 1e300, 3.4e38, 3.5e38,
+                                      std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::denorm_min()};
+    return kAwkward[choice % (sizeof kAwkward / sizeof kAwkward[0])];
+}
+
+ParamID paramId(ByteReader& in, int numParams)
+{
+    const std::int32_t index = in.parameterIndex(numParams);
+    return static_cast<ParamID>(index);
+}
+
+std::vector<std::uint8_t> savedState(vst3host::Instance& instance)
+{
+    vst3host::MemoryStream stream;
+    if (instance.component()->getState(&stream) != kResultOk)
+        fail("getState failed");
+    return stream.bytes();
+}
+
+class Session {
+public:
+    Session(ByteReader& in, int edition, vst3host::Module& m) : in_(in), numParams_(kParams[edition - 1])
+    {
+        std::string error;
+        instance_ = vst3host::Instance::create(m, classId(m), &host_, error);
+        if (!instance_)
+            fail(error.c_str());
+        if (!instance_->startProcessing(kMaxBlock))
+            fail("startProcessing refused");
+    }
+
+    void run()
+    {
+        for (int step = 0; step < kMaxSteps && !in_.empty() && frames_ < kMaxFramesPerInput; ++step) {
+            switch (in_.byte() % 8) {
+            case 0:
+                setStateOfBytes();
+                break;
+            case 1:
+                setStateOfRecord();
+                break;
+            case 2:
+                instance_->controller()->setParamNormalized(paramId(in_, numParams_), hostDouble(in_));
+                break;
+            case 3:
+                text();
+                break;
+            case 4:
+            case 5:
+                process();
+                break;
+            case 6:
+                roundTrip();
+                break;
+            default:
+                instance_->component()->setActive(in_.byte() & 1);
+                break;
+            }
+        }
+        roundTrip();
+        if (instance_->close() != 0)
+            fail("references left after close");
+    }
+
+private:
+    void setStateOfBytes()
+    {
+        std::vector<std::uint8_t> bytes(in_.byte());
+        for (auto& b : bytes)
+            b = in_.byte();
+        vst3host::MemoryStream stream(bytes);
+        stream.chunk = 1 + in_.byte() % 64;
+        const auto before = savedState(*instance_);
+        if (instance_->component()->setState(&stream) != kResultOk && savedState(*instance_) != before)
+            fail("a refused state changed the values");
+    }
+
+    // "LMV3", version, edition and count as the fuzzer chooses, then values.
+    void setStateOfRecord()
+    {
+        std::vector<std::uint8_t> bytes = {'L', 'M', 'V', '3'};
+        auto put = [&bytes](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        put(in_.byte() < 200 ? 1u : in_.u32());
+        put(in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_ == 3 ? 1 : 2 + (in_.byte() & 1)) : in_.u32());
+        const std::uint32_t count = in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_) : in_.byte() % 9;
+        put(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const float v = in_.hostFloat();
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            put(bits);
+        }
+        vst3host::MemoryStream stream(bytes);
+        const auto before = savedState(*instance_);
+        if (instance_->controller()->setComponentState(&stream) != kResultOk && savedState(*instance_) != before)
+            fail("a refused state changed the values");
+    }
+
+    void text()
+    {
+        String128 out;
+        std::memset(out, 0x5A, sizeof out);
+        if (instance_->controller()->getParamStringByValue(paramId(in_, numParams_), hostDouble(in_), out) ==
+            kResultOk) {
+            if (std::find(out, out + 128, 0) == out + 128)
+                fail("a display text without a terminator");
+        }
+        ParameterInfo info;
+        instance_->controller()->getParameterInfo(in_.parameterIndex(numParams_), info);
+    }
+
+    void process()
+    {
+        const int32 frames = static_cast<int32>(in_.u16() % (kMaxBlock + 1));
+        const std::uint8_t layout = in_.byte();
+        vst3host::ParameterChanges changes;
+        const int queues = in_.byte() % 5;
+        for (int q = 0; q < queues; ++q) {
+            const ParamID id = paramId(in_, numParams_);
+            const int points = in_.byte() % 5;
+            for (int p = 0; p < points; ++p) {
+                const std::uint8_t where = in_.byte();
+                const int32 offset = where < 200 ? static_cast<int32>(where) * frames / 200
+                                                 : static_cast<int32>(in_.u32());
+                changes.add(id, offset, hostDouble(in_));
+            }
+        }
+        std::vector<std::unique_ptr<float[]>> buffers;
+        auto buffer = [&] {
+            buffers.emplace_back(new float[static_cast<std::size_t>(frames) + (frames == 0)]);
+            for (int32 n = 0; n < frames; ++n)
+                buffers.back()[static_cast<std::size_t>(n)] = in_.hostFloat();
+            return buffers.back().get();
+        };
+        float* inL = buffer();
+        float* inR = buffer();
+        float* outL = (layout & 1) ? inL : buffer();
+        float* outR = (layout & 1) ? inR : buffer();
+        float* in[2] = {inL, inR};
+        float* out[2] = {outL, outR};
+        AudioBusBuffers inBus{};
+        inBus.numChannels = (layout & 2) ? 1 : 2;
+        inBus.channelBuffers32 = in;
+        AudioBusBuffers outBus{};
+        outBus.numChannels = 2;
+        outBus.channelBuffers32 = out;
+        ProcessData data{};
+        data.symbolicSampleSize = (layout & 4) ? kSample64 : kSample32;
+        data.processMode = layout >> 6;
+        data.numSamples = (layout & 8) ? -frames : frames;
+        data.numInputs = (layout & 16) ? 0 : 1;
+        data.numOutputs = 1;
+        data.inputs = (layout & 16) ? nullptr : &inBus;
+        data.outputs = &outBus;
+        data.inputParameterChanges = (layout & 32) ? nullptr : &changes;
+        instance_->processor()->process(data);
+        frames_ += frames;
+    }
+
+    void roundTrip()
+    {
+        const auto saved = savedState(*instance_);
+        vst3host::MemoryStream stream(saved);
+        if (instance_->component()->setState(&stream) != kResultOk)
+            fail("the plug-in refused its own state");
+        if (savedState(*instance_) != saved)
+            fail("a state read back saves differently");
+    }
+
+    ByteReader& in_;
+    int numParams_;
+    vst3host::HostApplication host_;
+    std::unique_ptr<vst3host::Instance> instance_;
+    long frames_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ByteReader in(data, size);
+    const int edition = 1 + in.byte() % 3;
+    Session session(in, edition, module(edition));
+    session.run();
+    return 0;
+}
