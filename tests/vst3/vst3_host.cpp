@@ -1,6 +1,7 @@
 #include "vst3_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -79,6 +80,7 @@ std::unique_ptr<Module> Module::open(const std::string& bundle, std::string& err
         error = path + ": InitDll returned false";
         return nullptr;
     }
+    module->entered_ = true;
 #else
     module->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module->handle_) {
@@ -95,6 +97,7 @@ std::unique_ptr<Module> Module::open(const std::string& bundle, std::string& err
         error = path + ": ModuleEntry returned false";
         return nullptr;
     }
+    module->entered_ = true;
 #endif
     auto getFactory = reinterpret_cast<GetFactoryProc>(symbol(module->handle_, "GetPluginFactory"));
     if (!getFactory) {
@@ -116,13 +119,12 @@ Module::~Module()
     if (!handle_)
         return;
 #if defined(_WIN32)
-    if (auto exit = reinterpret_cast<ModuleCall>(symbol(handle_, "ExitDll")))
-        exit();
+    const char* exitName = "ExitDll";
 #else
-    // Only a module whose entry was called gets here with a factory.
-    if (auto exit = reinterpret_cast<ModuleCall>(symbol(handle_, "ModuleExit")); exit && factory_)
-        exit();
+    const char* exitName = "ModuleExit";
 #endif
+    if (auto exit = reinterpret_cast<ModuleCall>(symbol(handle_, exitName)); exit && entered_ && !exit())
+        std::fprintf(stderr, "%s returned false\n", exitName);
     unload(handle_);
 }
 
@@ -184,7 +186,8 @@ tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
         return kInternalError;
     std::size_t count = std::min({static_cast<std::size_t>(numBytes), bytes_.size() - std::min(position_, bytes_.size()),
                                   chunk, failFrom - position_});
-    std::memcpy(buffer, bytes_.data() + position_, count);
+    if (count > 0)  // an empty vector's data() may be null
+        std::memcpy(buffer, bytes_.data() + position_, count);
     position_ += count;
     if (numBytesRead)
         *numBytesRead = static_cast<int32>(count) + (reportTooMany ? numBytes + 1 - static_cast<int32>(count) : 0);
@@ -202,7 +205,8 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
     const std::size_t count = std::min({static_cast<std::size_t>(numBytes), chunk, failFrom - position_});
     if (bytes_.size() < position_ + count)
         bytes_.resize(position_ + count);
-    std::memcpy(bytes_.data() + position_, buffer, count);
+    if (count > 0)
+        std::memcpy(bytes_.data() + position_, buffer, count);
     position_ += count;
     if (numBytesWritten)
         *numBytesWritten = static_cast<int32>(count);

@@ -36,6 +36,7 @@ public:
 private:
     Module() = default;
     void* handle_ = nullptr;
+    bool entered_ = false;  // the module's load call said yes: its exit call is due
     vst3::IPluginFactory* factory_ = nullptr;
 };
 
