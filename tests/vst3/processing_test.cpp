@@ -128,17 +128,22 @@ protected:
     }
 };
 
-TEST_P(Processing, DefaultControlsInBlocksOfAnySizeEqualVst2)
+TEST_P(Processing, DefaultControlsInBlocksOfAnySizeAtAnyRateEqualVst2)
 {
     const Stereo input = testSignal(9000);
-    for (std::size_t block : {1u, 63u, 1000u, 4096u}) {
+    // The designs run at 44100 Hz whatever the host's rate.
+    struct Run {
+        std::size_t block;
+        SampleRate rate;
+    };
+    for (const Run run : {Run{1, 44100.0}, Run{63, 48000.0}, Run{1000, 96000.0}, Run{4096, 22050.0}}) {
         Vst2Reference vst2(GetParam().number);
         ASSERT_TRUE(vst2.plugin);
         const Stereo expected = vst2.render(input, 1000);
         auto fresh = newInstance();
-        ASSERT_TRUE(fresh && fresh->startProcessing(4096));
+        ASSERT_TRUE(fresh && fresh->startProcessing(4096, run.rate));
         std::swap(instance, fresh);
-        EXPECT_TRUE(sameBits(render(input, block), expected)) << "blocks of " << block;
+        EXPECT_TRUE(sameBits(render(input, run.block), expected)) << "blocks of " << run.block << " at " << run.rate;
         std::swap(instance, fresh);
         EXPECT_EQ(fresh->close(), 0u);
     }
