@@ -4,6 +4,7 @@
 // real hosts and plug-ins were measured to use it, not taken from any kit.
 // The static_asserts at the end pin sizes and offsets for 32- and 64-bit
 // targets.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
