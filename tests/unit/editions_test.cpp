@@ -1,0 +1,155 @@
+// The edition tables against the published rules, retyped here from the
+// rules' own tables rather than from the code: each edition's parameters in
+// index order, its six designs, its q, its shelf gain and its mix.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editions.h"
+
+namespace {
+
+using lumeno::ControlId;
+using lumeno::Mix;
+using lumeno::ShelfGain;
+using Kind = Rbjfiltr::Kind;
+
+struct Parameter {
+    ControlId control;
+    const char* name;
+    const char* hostName;  // what a VST2 host receives: the first eight characters
+    const char* label;
+    float defaultValue;
+};
+
+struct Design {
+    Kind kind;
+    ControlId control;
+    double scale, offset;
+};
+
+struct Rules {
+    int number;
+    const char* moduleName;
+    std::vector<Parameter> parameters;
+    Design low[3], high[3];
+    double q;
+    ShelfGain shelfGain;
+    Mix mix;
+};
+
+// Editions 2 and 3 have the same six controls, in this index order.
+const std::vector<Parameter> kSixControls = {
+    {ControlId::LowCut, "Low cut", "Low cut", "Hz", 0.003f},
+    {ControlId::LowGain, "Low gain", "Low gain", "dB", 1.0f},
+    {ControlId::HighCut, "High cut", "High cut", "Hz", 0.8f},
+    {ControlId::HighGain, "High gain", "High gai", "dB", 1.0f},
+    {ControlId::Strength, "Strength", "Strength", "%", 0.8f},
+    {ControlId::Output, "Output", "Output", "dB", 0.5f},
+};
+
+const Rules kRules[] = {
+    {1,
+     "Lumeno",
+     {{ControlId::LowCut, "LowCut", "LowCut", "Hz", 0.003f},
+      {ControlId::HighCut, "HighCut", "HighCut", "Hz", 0.8f},
+      {ControlId::Strength, "Strength", "Strength", "%", 0.8f}},
+     {{Kind::LowPass, ControlId::LowCut, 5000, 0},
+      {Kind::LowPass, ControlId::LowCut, 5000, 150},
+      {Kind::LowPass, ControlId::LowCut, 5000, 250}},
+     {{Kind::HighPass, ControlId::HighCut, 20000, 0},
+      {Kind::HighPass, ControlId::HighCut, 20000, -150},
+      {Kind::HighPass, ControlId::HighCut, 20000, -250}},
+     0.7,
+     ShelfGain::None,
+     Mix::CrossFade},
+    {2,
+     "Lumeno",
+     kSixControls,
+     {{Kind::LowPass, ControlId::LowCut, 5000, 0},
+      {Kind::LowPass, ControlId::LowCut, 5000, 150},
+      {Kind::LowPass, ControlId::LowCut, 5000, 250}},
+     {{Kind::HighPass, ControlId::HighCut, 20000, 0},
+      {Kind::HighPass, ControlId::HighCut, 20000, -150},
+      {Kind::HighPass, ControlId::HighCut, 20000, -250}},
+     0.7,
+     ShelfGain::None,
+     Mix::WeightedCrossFade},
+    // The low band through high shelves at 12800 Hz per unit of the low
+    // cut, the high band through low shelves at 7000 Hz per unit of the high cut.
+    {3,
+     "lumeno_ver2",
+     kSixControls,
+     {{Kind::HighShelf, ControlId::LowCut, 12800, 0},
+      {Kind::HighShelf, ControlId::LowCut, 12800, 150},
+      {Kind::HighShelf, ControlId::LowCut, 12800, 250}},
+     {{Kind::LowShelf, ControlId::HighCut, 7000, 0},
+      {Kind::LowShelf, ControlId::HighCut, 7000, -150},
+      {Kind::LowShelf, ControlId::HighCut, 7000, -250}},
+     0.8,
+     ShelfGain::StrengthToFourth,
+     Mix::Shelves},
+};
+
+void PrintTo(const Rules& r, std::ostream* os) { *os << "edition " << r.number; }
+
+void expectDesign(const lumeno::DesignRow& row, const Design& want)
+{
+    EXPECT_EQ(row.kind, want.kind);
+    EXPECT_EQ(row.control, want.control);
+    EXPECT_EQ(row.scale, want.scale);
+    EXPECT_EQ(row.offset, want.offset);
+}
+
+class EditionTable : public ::testing::TestWithParam<Rules> {};
+
+TEST_P(EditionTable, ParametersAreTheRulesInIndexOrder)
+{
+    const Rules& rules = GetParam();
+    const lumeno::Edition* table = lumeno::editionTable(rules.number);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->number, rules.number);
+    EXPECT_STREQ(table->moduleName, rules.moduleName);
+    ASSERT_EQ(table->numParameters, static_cast<int>(rules.parameters.size()));
+    ASSERT_LE(table->numParameters, lumeno::kMaxParameters);
+    for (int i = 0; i < table->numParameters; ++i) {
+        const lumeno::ParameterInfo& got = table->parameters[i];
+        const Parameter& want = rules.parameters[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(want.name);
+        EXPECT_EQ(got.control, want.control);
+        EXPECT_STREQ(got.name, want.name);
+        EXPECT_STREQ(got.shortName, want.hostName);
+        EXPECT_EQ(std::string(got.name).substr(0, 8), got.shortName) << "the short name is the name cut at 8";
+        EXPECT_STREQ(got.label, want.label);
+        EXPECT_EQ(got.defaultValue, want.defaultValue);
+    }
+}
+
+TEST_P(EditionTable, DesignsQGainAndMixAreTheRules)
+{
+    const Rules& rules = GetParam();
+    const lumeno::Edition* table = lumeno::editionTable(rules.number);
+    ASSERT_NE(table, nullptr);
+    for (int place = 0; place < 3; ++place) {
+        SCOPED_TRACE(testing::Message() << "section " << place + 1);
+        expectDesign(table->chains.low[place], rules.low[place]);
+        expectDesign(table->chains.high[place], rules.high[place]);
+    }
+    EXPECT_EQ(table->q, rules.q);
+    EXPECT_EQ(table->shelfGain, rules.shelfGain);
+    EXPECT_EQ(table->mix, rules.mix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, EditionTable, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return "edition" + std::to_string(info.param.number); });
+
+TEST(EditionTables, ExistForOneToThreeOnly)
+{
+    EXPECT_EQ(lumeno::kNumEditions, 3);
+    for (int number : {0, 4, -1, 100})
+        EXPECT_EQ(lumeno::editionTable(number), nullptr) << number;
+}
+
+}  // namespace
