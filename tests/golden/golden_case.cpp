@@ -13,6 +13,9 @@
 namespace golden {
 namespace {
 
+using lumeno_test::bitsOf;
+using lumeno_test::floatOf;
+
 // Index and host value of each control the edition has, in index order.
 std::vector<std::pair<int, float>> settingsOf(int edition, const Controls& c)
 {
@@ -35,20 +38,6 @@ lumeno_test::Stereo slice(const lumeno_test::Stereo& s, std::size_t first, std::
     part.right.assign(s.right.begin() + static_cast<std::ptrdiff_t>(first),
                       s.right.begin() + static_cast<std::ptrdiff_t>(first + frames));
     return part;
-}
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float floatOf(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
 }
 
 std::size_t framesOf(const Phase& phase)

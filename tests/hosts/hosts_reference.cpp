@@ -217,12 +217,7 @@ int render(const std::string& pluginPath, const std::string& inPath, const std::
     return writeWav(outPath, out) ? 0 : 1;
 }
 
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using lumeno_test::bitsOf;
 
 enum class BusModel { Exact, Mixed, MixedFtz };
 

@@ -11,6 +11,20 @@ bool bitsEqual(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
+std::uint32_t bitsOf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float floatOf(std::uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 bool Stereo::operator==(const Stereo& o) const { return bitsEqual(left, o.left) && bitsEqual(right, o.right); }
 
 bool allFinite(const Stereo& s)

@@ -21,6 +21,8 @@ struct Stereo {
 };
 
 bool bitsEqual(const std::vector<float>& a, const std::vector<float>& b);
+std::uint32_t bitsOf(float value);
+float floatOf(std::uint32_t bits);
 bool allFinite(const Stereo& s);
 void append(Stereo& to, const Stereo& from);
 

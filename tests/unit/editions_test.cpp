@@ -34,7 +34,8 @@ struct Rules {
     int number;
     const char* moduleName;
     std::vector<Parameter> parameters;
-    Design low[3], high[3];
+    const Design* low;  // lp1, lp2, lp3
+    const Design* high; // hp1, hp2, hp3
     double q;
     ShelfGain shelfGain;
     Mix mix;
@@ -50,47 +51,33 @@ const std::vector<Parameter> kSixControls = {
     {ControlId::Output, "Output", "Output", "dB", 0.5f},
 };
 
+// Editions 1 and 2: low-pass corners at 5000 Hz per unit of the low cut and
+// 150 and 250 Hz above, high-pass corners at 20000 Hz per unit of the high
+// cut and 150 and 250 Hz below.
+const Design kLowPasses[3] = {{Kind::LowPass, ControlId::LowCut, 5000, 0},
+                              {Kind::LowPass, ControlId::LowCut, 5000, 150},
+                              {Kind::LowPass, ControlId::LowCut, 5000, 250}};
+const Design kHighPasses[3] = {{Kind::HighPass, ControlId::HighCut, 20000, 0},
+                               {Kind::HighPass, ControlId::HighCut, 20000, -150},
+                               {Kind::HighPass, ControlId::HighCut, 20000, -250}};
+// Edition 3: the low band through high shelves at 12800 Hz per unit of the
+// low cut, the high band through low shelves at 7000 Hz per unit of the high cut.
+const Design kHighShelves[3] = {{Kind::HighShelf, ControlId::LowCut, 12800, 0},
+                                {Kind::HighShelf, ControlId::LowCut, 12800, 150},
+                                {Kind::HighShelf, ControlId::LowCut, 12800, 250}};
+const Design kLowShelves[3] = {{Kind::LowShelf, ControlId::HighCut, 7000, 0},
+                               {Kind::LowShelf, ControlId::HighCut, 7000, -150},
+                               {Kind::LowShelf, ControlId::HighCut, 7000, -250}};
+
 const Rules kRules[] = {
     {1,
      "Lumeno",
      {{ControlId::LowCut, "LowCut", "LowCut", "Hz", 0.003f},
       {ControlId::HighCut, "HighCut", "HighCut", "Hz", 0.8f},
       {ControlId::Strength, "Strength", "Strength", "%", 0.8f}},
-     {{Kind::LowPass, ControlId::LowCut, 5000, 0},
-      {Kind::LowPass, ControlId::LowCut, 5000, 150},
-      {Kind::LowPass, ControlId::LowCut, 5000, 250}},
-     {{Kind::HighPass, ControlId::HighCut, 20000, 0},
-      {Kind::HighPass, ControlId::HighCut, 20000, -150},
-      {Kind::HighPass, ControlId::HighCut, 20000, -250}},
-     0.7,
-     ShelfGain::None,
-     Mix::CrossFade},
-    {2,
-     "Lumeno",
-     kSixControls,
-     {{Kind::LowPass, ControlId::LowCut, 5000, 0},
-      {Kind::LowPass, ControlId::LowCut, 5000, 150},
-      {Kind::LowPass, ControlId::LowCut, 5000, 250}},
-     {{Kind::HighPass, ControlId::HighCut, 20000, 0},
-      {Kind::HighPass, ControlId::HighCut, 20000, -150},
-      {Kind::HighPass, ControlId::HighCut, 20000, -250}},
-     0.7,
-     ShelfGain::None,
-     Mix::WeightedCrossFade},
-    // The low band through high shelves at 12800 Hz per unit of the low
-    // cut, the high band through low shelves at 7000 Hz per unit of the high cut.
-    {3,
-     "lumeno_ver2",
-     kSixControls,
-     {{Kind::HighShelf, ControlId::LowCut, 12800, 0},
-      {Kind::HighShelf, ControlId::LowCut, 12800, 150},
-      {Kind::HighShelf, ControlId::LowCut, 12800, 250}},
-     {{Kind::LowShelf, ControlId::HighCut, 7000, 0},
-      {Kind::LowShelf, ControlId::HighCut, 7000, -150},
-      {Kind::LowShelf, ControlId::HighCut, 7000, -250}},
-     0.8,
-     ShelfGain::StrengthToFourth,
-     Mix::Shelves},
+     kLowPasses, kHighPasses, 0.7, ShelfGain::None, Mix::CrossFade},
+    {2, "Lumeno", kSixControls, kLowPasses, kHighPasses, 0.7, ShelfGain::None, Mix::WeightedCrossFade},
+    {3, "lumeno_ver2", kSixControls, kHighShelves, kLowShelves, 0.8, ShelfGain::StrengthToFourth, Mix::Shelves},
 };
 
 void PrintTo(const Rules& r, std::ostream* os) { *os << "edition " << r.number; }

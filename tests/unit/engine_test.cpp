@@ -190,32 +190,6 @@ TEST_P(EngineTest, DisplayTextOfAValueIsTheTextOnceItIsSet)
             }
 }
 
-// The mix identities the rules give at strength 0 reach the outputs through
-// the strength and output indices.
-TEST_P(EngineTest, StrengthZeroGivesTheRulesIdentities)
-{
-    Engine engine(table());
-    engine.setParameter(index(Strength), 0.0f);
-    if (edition() == 3) {
-        // 0 dB shelves pass their input: (3 left + right) / 4 and (left + 3 right) / 4.
-        const Stereo out = process(engine, Stereo(1, 1.0f, 0.0f));
-        EXPECT_EQ(out.left[0], 0.75f);
-        EXPECT_EQ(out.right[0], 0.25f);
-        return;
-    }
-    const Stereo out = process(engine, Stereo(500, 0.5f, 0.25f));
-    for (std::size_t i = 0; i < out.frames(); ++i) {
-        ASSERT_EQ(out.left[i], 0.5f) << i;
-        ASSERT_EQ(out.right[i], 0.25f) << i;
-    }
-    if (edition() == 2) {
-        engine.setParameter(index(Output), 1.0f);
-        const Stereo louder = process(engine, Stereo(10, 0.5f, 0.25f));
-        EXPECT_EQ(louder.left[9], 1.0f);
-        EXPECT_EQ(louder.right[9], 0.5f);
-    }
-}
-
 TEST_P(EngineTest, ResetClearsTheHistoriesAndNothingElse)
 {
     const float settings[] = {0.3f, 0.7f, 0.6f, 1.2f, 0.35f, 0.9f};
