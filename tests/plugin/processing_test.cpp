@@ -13,6 +13,8 @@
 #include "reference_processor.h"
 
 using lumeno_test::allEditions;
+using lumeno_test::allFinite;
+using lumeno_test::append;
 using lumeno_test::createInstance;
 using lumeno_test::Edition;
 using lumeno_test::noise;

@@ -24,18 +24,22 @@ struct Parameter {
     float defaultValue;
 };
 
-struct Design {
+// A chain of three sections of one kind: the first corner at the control's
+// stored value times scale, the next two 150 and 250 Hz further on, upwards
+// (direction 1) or downwards (-1).
+struct Chain {
     Kind kind;
     ControlId control;
-    double scale, offset;
+    double scale, direction;
 };
+constexpr double kSpread[3] = {0, 150, 250};
 
 struct Rules {
     int number;
     const char* moduleName;
     std::vector<Parameter> parameters;
-    const Design* low;  // lp1, lp2, lp3
-    const Design* high; // hp1, hp2, hp3
+    Chain low;   // lp1, lp2, lp3
+    Chain high;  // hp1, hp2, hp3
     double q;
     ShelfGain shelfGain;
     Mix mix;
@@ -51,23 +55,14 @@ const std::vector<Parameter> kSixControls = {
     {ControlId::Output, "Output", "Output", "dB", 0.5f},
 };
 
-// Editions 1 and 2: low-pass corners at 5000 Hz per unit of the low cut and
-// 150 and 250 Hz above, high-pass corners at 20000 Hz per unit of the high
-// cut and 150 and 250 Hz below.
-const Design kLowPasses[3] = {{Kind::LowPass, ControlId::LowCut, 5000, 0},
-                              {Kind::LowPass, ControlId::LowCut, 5000, 150},
-                              {Kind::LowPass, ControlId::LowCut, 5000, 250}};
-const Design kHighPasses[3] = {{Kind::HighPass, ControlId::HighCut, 20000, 0},
-                               {Kind::HighPass, ControlId::HighCut, 20000, -150},
-                               {Kind::HighPass, ControlId::HighCut, 20000, -250}};
-// Edition 3: the low band through high shelves at 12800 Hz per unit of the
-// low cut, the high band through low shelves at 7000 Hz per unit of the high cut.
-const Design kHighShelves[3] = {{Kind::HighShelf, ControlId::LowCut, 12800, 0},
-                                {Kind::HighShelf, ControlId::LowCut, 12800, 150},
-                                {Kind::HighShelf, ControlId::LowCut, 12800, 250}};
-const Design kLowShelves[3] = {{Kind::LowShelf, ControlId::HighCut, 7000, 0},
-                               {Kind::LowShelf, ControlId::HighCut, 7000, -150},
-                               {Kind::LowShelf, ControlId::HighCut, 7000, -250}};
+// Editions 1 and 2: low-pass corners from 5000 Hz per unit of the low cut
+// upwards, high-pass corners from 20000 Hz per unit of the high cut downwards.
+constexpr Chain kLowPasses = {Kind::LowPass, ControlId::LowCut, 5000, 1};
+constexpr Chain kHighPasses = {Kind::HighPass, ControlId::HighCut, 20000, -1};
+// Edition 3: high shelves from 12800 Hz per unit of the low cut upwards,
+// low shelves from 7000 Hz per unit of the high cut downwards.
+constexpr Chain kHighShelves = {Kind::HighShelf, ControlId::LowCut, 12800, 1};
+constexpr Chain kLowShelves = {Kind::LowShelf, ControlId::HighCut, 7000, -1};
 
 const Rules kRules[] = {
     {1,
@@ -82,12 +77,12 @@ const Rules kRules[] = {
 
 void PrintTo(const Rules& r, std::ostream* os) { *os << "edition " << r.number; }
 
-void expectDesign(const lumeno::DesignRow& row, const Design& want)
+void expectDesign(const lumeno::DesignRow& row, const Chain& chain, int place)
 {
-    EXPECT_EQ(row.kind, want.kind);
-    EXPECT_EQ(row.control, want.control);
-    EXPECT_EQ(row.scale, want.scale);
-    EXPECT_EQ(row.offset, want.offset);
+    EXPECT_EQ(row.kind, chain.kind);
+    EXPECT_EQ(row.control, chain.control);
+    EXPECT_EQ(row.scale, chain.scale);
+    EXPECT_EQ(row.offset, chain.direction * kSpread[place]);
 }
 
 class EditionTable : public ::testing::TestWithParam<Rules> {};
@@ -121,8 +116,8 @@ TEST_P(EditionTable, DesignsQGainAndMixAreTheRules)
     ASSERT_NE(table, nullptr);
     for (int place = 0; place < 3; ++place) {
         SCOPED_TRACE(testing::Message() << "section " << place + 1);
-        expectDesign(table->chains.low[place], rules.low[place]);
-        expectDesign(table->chains.high[place], rules.high[place]);
+        expectDesign(table->chains.low[place], rules.low, place);
+        expectDesign(table->chains.high[place], rules.high, place);
     }
     EXPECT_EQ(table->q, rules.q);
     EXPECT_EQ(table->shelfGain, rules.shelfGain);
