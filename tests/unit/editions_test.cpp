@@ -85,13 +85,19 @@ void expectDesign(const lumeno::DesignRow& row, const Chain& chain, int place)
     EXPECT_EQ(row.offset, chain.direction * kSpread[place]);
 }
 
-class EditionTable : public ::testing::TestWithParam<Rules> {};
+class EditionTable : public ::testing::TestWithParam<Rules> {
+protected:
+    void SetUp() override
+    {
+        table = lumeno::editionTable(GetParam().number);
+        ASSERT_NE(table, nullptr);
+    }
+    const lumeno::Edition* table = nullptr;
+};
 
 TEST_P(EditionTable, ParametersAreTheRulesInIndexOrder)
 {
     const Rules& rules = GetParam();
-    const lumeno::Edition* table = lumeno::editionTable(rules.number);
-    ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->number, rules.number);
     EXPECT_STREQ(table->moduleName, rules.moduleName);
     ASSERT_EQ(table->numParameters, static_cast<int>(rules.parameters.size()));
@@ -112,8 +118,6 @@ TEST_P(EditionTable, ParametersAreTheRulesInIndexOrder)
 TEST_P(EditionTable, DesignsQGainAndMixAreTheRules)
 {
     const Rules& rules = GetParam();
-    const lumeno::Edition* table = lumeno::editionTable(rules.number);
-    ASSERT_NE(table, nullptr);
     for (int place = 0; place < 3; ++place) {
         SCOPED_TRACE(testing::Message() << "section " << place + 1);
         expectDesign(table->chains.low[place], rules.low, place);
