@@ -13,9 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 
 extern char** environ;
@@ -23,8 +23,6 @@ extern char** environ;
 namespace render_test {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<char*> argv(const std::string& program, const std::vector<std::string>& args)
 {
@@ -65,16 +63,10 @@ pid_t spawn(const std::vector<std::string>& args, const fs::path& folder, const 
 
 Audio testSignal(std::size_t frames, unsigned seed, int rate)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> noise(-0.1, 0.1);
+    lumeno_test::Stereo signal = lumeno_test::noise(frames, seed);
     Audio audio;
     audio.rate = rate;
-    audio.channels.assign(2, std::vector<float>(frames));
-    for (std::size_t n = 0; n < frames; ++n) {
-        const double t = double(n) / rate;
-        audio.channels[0][n] = static_cast<float>(0.4 * std::sin(2 * kPi * 220 * t) + 0.2 * std::sin(2 * kPi * 3100 * t) + noise(random));
-        audio.channels[1][n] = static_cast<float>(0.3 * std::sin(2 * kPi * 220 * t) + 0.3 * std::sin(2 * kPi * 97 * t) + noise(random));
-    }
+    audio.channels = {std::move(signal.left), std::move(signal.right)};
     return audio;
 }
 
@@ -139,21 +131,11 @@ Audio hostRender(const std::string& plugin, const Audio& input, int block, const
     instance->resume();
     instance->dispatch(effStartProcess);
 
-    const std::vector<float>& left = input.channels.front();
-    const std::vector<float>& right = input.channels.back();
-    const std::size_t frames = input.frames();
-    output.channels.assign(2, std::vector<float>(frames));
-    std::vector<float> inL(static_cast<std::size_t>(block)), inR(inL), outL(inL), outR(inL);
-    for (std::size_t start = 0; start < frames; start += static_cast<std::size_t>(block)) {
-        const std::size_t n = std::min(frames - start, static_cast<std::size_t>(block));
-        std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(start), n, inL.begin());
-        std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(start), n, inR.begin());
-        float* in[2] = {inL.data(), inR.data()};
-        float* out[2] = {outL.data(), outR.data()};
-        instance->processReplacing(in, out, static_cast<VstInt32>(n));
-        std::copy_n(outL.begin(), n, output.channels[0].begin() + static_cast<std::ptrdiff_t>(start));
-        std::copy_n(outR.begin(), n, output.channels[1].begin() + static_cast<std::ptrdiff_t>(start));
-    }
+    lumeno_test::Stereo in;
+    in.left = input.channels.front();
+    in.right = input.channels.back();
+    lumeno_test::Stereo out = lumeno_test::renderInBlocks(*instance, in, block);
+    output.channels = {std::move(out.left), std::move(out.right)};
     instance->dispatch(effStopProcess);
     instance->suspend();
     return output;
