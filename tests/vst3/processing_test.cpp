@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin_under_test.h"
+#include "test_signal.h"
 #include "vst3_editions.h"
 
 using lumeno_vst3_test::allEditions;
@@ -22,31 +23,19 @@ using namespace vst3;
 
 namespace {
 
-struct Stereo {
-    std::vector<float> left, right;
-    explicit Stereo(std::size_t frames = 0) : left(frames), right(frames) {}
-    std::size_t frames() const { return left.size(); }
-};
-
-bool sameBits(const Stereo& a, const Stereo& b)
-{
-    return a.frames() == b.frames() && std::memcmp(a.left.data(), b.left.data(), a.frames() * 4) == 0 &&
-           std::memcmp(a.right.data(), b.right.data(), a.frames() * 4) == 0;
-}
+using lumeno_test::Stereo;
 
 // Noise, a centre tone, antiphase, silence and an impulse decaying through
 // subnormals: every path through the engine.
 Stereo testSignal(std::size_t frames)
 {
     Stereo s(frames);
-    std::uint32_t state = 0x5633u;
+    lumeno_test::Lcg rng(0x5633u);
     for (std::size_t n = 0; n < frames; ++n) {
-        state = state * 1664525u + 1013904223u;
-        const float a = static_cast<float>(static_cast<std::int32_t>(state) >> 8) / static_cast<float>(1 << 24);
-        state = state * 1664525u + 1013904223u;
-        const float b = static_cast<float>(static_cast<std::int32_t>(state) >> 8) / static_cast<float>(1 << 24);
+        const float a = 0.5f * rng.bipolar();
+        const float b = 0.5f * rng.bipolar();
         const std::size_t part = n * 5 / frames;
-        s.left[n] = part == 0 ? a : part == 1 ? a : part == 2 ? a : 0.0f;
+        s.left[n] = part < 3 ? a : 0.0f;
         s.right[n] = part == 0 ? b : part == 1 ? a : part == 2 ? -a : 0.0f;
         if (n == frames * 4 / 5)
             s.left[n] = 1.0f;
@@ -143,7 +132,7 @@ TEST_P(Processing, DefaultControlsInBlocksOfAnySizeAtAnyRateEqualVst2)
         auto fresh = newInstance();
         ASSERT_TRUE(fresh && fresh->startProcessing(4096, run.rate));
         std::swap(instance, fresh);
-        EXPECT_TRUE(sameBits(render(input, run.block), expected)) << "blocks of " << run.block << " at " << run.rate;
+        EXPECT_TRUE(render(input, run.block) == expected) << "blocks of " << run.block << " at " << run.rate;
         std::swap(instance, fresh);
         EXPECT_EQ(fresh->close(), 0u);
     }
@@ -154,7 +143,7 @@ TEST_P(Processing, InPlaceEqualsVst2)
     const Stereo input = testSignal(5000);
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
-    EXPECT_TRUE(sameBits(render(input, 512, {}, true), vst2.render(input, 512)));
+    EXPECT_TRUE(render(input, 512, {}, true) == vst2.render(input, 512));
 }
 
 // Changes at the start, inside and at the edges of blocks, two controls
@@ -182,7 +171,7 @@ TEST_P(Processing, ChangesTakeEffectAtTheirSampleOffsetsAsVst2SetParameterWould)
     for (Change& c : asVst2)
         c.value = std::min(1.0, std::max(0.0, c.value));
     const Stereo expected = vst2.render(input, 512, asVst2);
-    EXPECT_TRUE(sameBits(render(input, 512, changes), expected));
+    EXPECT_TRUE(render(input, 512, changes) == expected);
     for (int32 i = 0; i < GetParam().numParams; ++i)
         EXPECT_EQ(instance->controller()->getParamNormalized(static_cast<ParamID>(i)),
                   static_cast<double>(vst2.plugin->getParameter(i)))
@@ -190,14 +179,11 @@ TEST_P(Processing, ChangesTakeEffectAtTheirSampleOffsetsAsVst2SetParameterWould)
 
     // Not at block start: the same changes applied before each block
     // would sound different, or the offsets would not matter here.
-    auto atStart = newInstance();
-    ASSERT_TRUE(atStart && atStart->startProcessing(4096));
     Vst2Reference blockStart(GetParam().number);
     std::vector<Change> rounded = asVst2;
     for (Change& c : rounded)
         c.frame = c.frame / 512 * 512;
-    EXPECT_FALSE(sameBits(blockStart.render(input, 512, rounded), expected));
-    EXPECT_EQ(atStart->close(), 0u);
+    EXPECT_FALSE(blockStart.render(input, 512, rounded) == expected);
 }
 
 TEST_P(Processing, ChangePastTheBlockHoldsFromTheNextOne)
@@ -217,12 +203,9 @@ TEST_P(Processing, ChangePastTheBlockHoldsFromTheNextOne)
     ASSERT_TRUE(vst2.plugin);
     const Stereo expected =
         vst2.render(input, 1024, {{1024, 0, 0.6}, {1024, static_cast<ParamID>(GetParam().numParams - 1), 0.3}});
-    Stereo got(2048);
-    std::copy(first.left.begin(), first.left.end(), got.left.begin());
-    std::copy(first.right.begin(), first.right.end(), got.right.begin());
-    std::copy(second.left.begin(), second.left.end(), got.left.begin() + 1024);
-    std::copy(second.right.begin(), second.right.end(), got.right.begin() + 1024);
-    EXPECT_TRUE(sameBits(got, expected));
+    Stereo got = first;
+    lumeno_test::append(got, second);
+    EXPECT_TRUE(got == expected);
 }
 
 TEST_P(Processing, ABlockWithoutAudioDeliversItsChangesOnly)
@@ -241,7 +224,7 @@ TEST_P(Processing, ABlockWithoutAudioDeliversItsChangesOnly)
     const Stereo input = testSignal(3000);
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
-    EXPECT_TRUE(sameBits(render(input, 700), vst2.render(input, 700, {{0, 0, 0.5}, {0, 1, 0.625}})));
+    EXPECT_TRUE(render(input, 700) == vst2.render(input, 700, {{0, 0, 0.5}, {0, 1, 0.625}}));
 }
 
 TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
@@ -318,7 +301,7 @@ TEST_P(Processing, ControllerChangesBetweenBlocksEqualVst2)
                                     out.right.data() + start, 1000),
                   kResultOk);
     }
-    EXPECT_TRUE(sameBits(out, expected));
+    EXPECT_TRUE(out == expected);
 }
 
 TEST_P(Processing, ChangesForOtherIdsAreIgnored)
@@ -329,7 +312,7 @@ TEST_P(Processing, ChangesForOtherIdsAreIgnored)
                                    {20, kNoParamId, 0.5}};
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
-    EXPECT_TRUE(sameBits(render(input, 500, foreign), vst2.render(input, 500)));
+    EXPECT_TRUE(render(input, 500, foreign) == vst2.render(input, 500));
 }
 
 TEST_P(Processing, ActivationStartsFromSilence)
@@ -351,7 +334,7 @@ TEST_P(Processing, ActivationStartsFromSilence)
         std::copy(input.right.begin() + 2000, input.right.end(), t.right.begin());
         return t;
     }();
-    EXPECT_TRUE(sameBits(render(tail, 1000), fresh.render(tail, 1000)));
+    EXPECT_TRUE(render(tail, 1000) == fresh.render(tail, 1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vst3, Processing, testing::ValuesIn(allEditions()), lumeno_vst3_test::editionName);
