@@ -6,7 +6,9 @@
 # and exports exactly the names its platform's hosts look up: on Linux
 # GetPluginFactory, ModuleEntry and ModuleExit; on Windows GetPluginFactory,
 # InitDll and ExitDll, undecorated. A Windows DLL must also be a FORMAT
-# image (pei-i386, pei-x86-64) that imports only Windows system DLLs.
+# image (pei-i386, pei-x86-64) that imports only Windows system DLLs (the
+# C++ runtime is linked in) and carries no time stamp and the fixed image
+# base, as the VST2 DLLs do, so that a rebuild gives the same bytes.
 set -u
 kind=$1 tool=$2 format=$3 arch=$4
 shift 4
@@ -37,6 +39,12 @@ for module in "$@"; do
         foreign=$(grep -Eiv "$system_dll" <<<"$imports")
         if [ -z "$imports" ] || [ -n "$foreign" ]; then
             fail "imports from $(tr '\n' ' ' <<<"${foreign:-nothing}")"
+        fi
+        stamp=$(awk -F'\t+' '/^Time\/Date/ {print $2; exit}' <<<"$headers")
+        base=$(awk '/^ImageBase/ {print $2}' <<<"$headers")
+        case $format in pei-i386) image_base=10000000 ;; *) image_base=0000000180000000 ;; esac
+        if [ "$stamp" != "Thu Jan  1 00:00:00 1970" ] || [ "$base" != "$image_base" ]; then
+            fail "time stamp '$stamp', image base $base (want none and $image_base)"
         fi
         ok="exports $names; imports $(tr '\n' ' ' <<<"$imports")"
     fi
