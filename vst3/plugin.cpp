@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "change_cursor.h"
 #include "fpenv.h"
 #include "state.h"
 #include "streams.h"
@@ -33,87 +34,6 @@ bool stereoChannels(const AudioBusBuffers* buses, int32 count, float* channels[2
     channels[1] = buses[0].channelBuffers32[1];
     return channels[0] && channels[1];
 }
-
-// The host's parameter queues for one block, read in sample order without
-// allocating: a cursor per queue of one of our parameters.
-class ChangeCursor {
-public:
-    ChangeCursor(IParameterChanges* changes, int numParameters)
-    {
-        if (!changes)
-            return;
-        const int32 queues = changes->getParameterCount();
-        for (int32 q = 0; q < queues && count_ < kMaxQueues; ++q) {
-            IParamValueQueue* queue = changes->getParameterData(q);
-            if (!queue)
-                continue;
-            const ParamID id = queue->getParameterId();
-            const int32 points = queue->getPointCount();
-            if (id < static_cast<ParamID>(numParameters) && points > 0)
-                cursors_[count_++] = Cursor{queue, id, points, 0};
-        }
-    }
-
-    // The offset of the earliest change not yet applied, never before
-    // `from`; false when none is left.
-    bool next(int32 from, int32& offset)
-    {
-        bool found = false;
-        for (int i = 0; i < count_; ++i) {
-            int32 at = 0;
-            if (!peek(cursors_[i], at))
-                continue;
-            if (at < from)
-                at = from;
-            if (!found || at < offset)
-                offset = at;
-            found = true;
-        }
-        return found;
-    }
-
-    // Calls apply(id, value) for every change due at or before `offset`,
-    // in each queue's order.
-    template <class Apply>
-    void applyUpTo(int32 offset, Apply apply)
-    {
-        for (int i = 0; i < count_; ++i) {
-            Cursor& c = cursors_[i];
-            int32 at = 0;
-            while (peek(c, at) && at <= offset) {
-                ParamValue value = 0.0;
-                if (c.queue->getPoint(c.index, at, value) == kResultOk)
-                    apply(c.id, value);
-                ++c.index;
-            }
-        }
-    }
-
-private:
-    struct Cursor {
-        IParamValueQueue* queue;
-        ParamID id;
-        int32 points;
-        int32 index;
-    };
-
-    // The next point's offset; a point the queue cannot give is skipped.
-    static bool peek(Cursor& c, int32& offset)
-    {
-        while (c.index < c.points) {
-            ParamValue value = 0.0;
-            if (c.queue->getPoint(c.index, offset, value) == kResultOk)
-                return true;
-            ++c.index;
-        }
-        return false;
-    }
-
-    // A host sends one queue per changed parameter; room for twice that.
-    static constexpr int kMaxQueues = 2 * lumeno::kMaxParameters;
-    Cursor cursors_[kMaxQueues];
-    int count_ = 0;
-};
 
 }  // namespace
 
