@@ -18,7 +18,7 @@ public:
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
 
-    // Any host thread; never the audio thread's business.
+    // Any host thread, never the audio thread.
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
 
