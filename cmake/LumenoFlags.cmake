@@ -11,7 +11,9 @@ target_compile_options(lumeno_numerics INTERFACE -ffp-contract=off -fno-fast-mat
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
   target_compile_options(lumeno_numerics INTERFACE -msse2 -mfpmath=sse)
   if(WIN32)
-    # Windows hosts promise only 4-byte stack alignment.
+    # Windows hosts promise only 4-byte stack alignment, and the loader runs
+    # DllMain and the static constructors on such a stack. Everywhere on
+    # 32-bit x86 the host's entries realign for themselves (src/host_entry.h).
     target_compile_options(lumeno_numerics INTERFACE -mstackrealign)
   endif()
 endif()
