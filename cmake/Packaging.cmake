@@ -15,8 +15,6 @@
 #   <prefix>/edition2/Lumeno.<so|dll>
 #   <prefix>/edition3/lumeno_ver2.<so|dll>
 #   <prefix>/INSTALL.txt                   where to put them
-set(LUMENO_INSTALL_PLUGINDIR lib/lumeno CACHE STRING
-    "Folder of the editions in a full installation, relative to the prefix")
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
