@@ -80,8 +80,31 @@ const Subtype* subtypeInfo(AudioFormat format)
     return nullptr;
 }
 
+// The rates that libsndfile's lossy encoders take; sf_format_check does not
+// ask, and sf_open would refuse the file only once rendering has begun.
+bool encoderTakes(int subtype, int sampleRate)
+{
+    static const int kMpeg[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    static const int kOpus[] = {8000, 12000, 16000, 24000, 48000};
+    const auto listed = [sampleRate](const auto& rates) {
+        return std::find(std::begin(rates), std::end(rates), sampleRate) != std::end(rates);
+    };
+    switch (subtype) {
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        return listed(kMpeg);
+    case SF_FORMAT_OPUS:
+        return listed(kOpus);
+    default:
+        return true;
+    }
+}
+
 bool holds(int major, int subtype, int sampleRate)
 {
+    if (!encoderTakes(subtype, sampleRate))
+        return false;
     SF_INFO info{};
     info.format = major | subtype;
     info.channels = 2;

@@ -63,7 +63,9 @@ EffectLibrary::EffectLibrary(const std::string& path, bool knownLumeno) : path_(
 {
     vsthost::LoadError error = vsthost::LoadError::None;
     std::string detail;
-    library_ = vsthost::Library::open(path, error, &detail);
+    // A bare file name is a file here, not a name for the loader to search.
+    const std::string loadable = path.find('/') == std::string::npos ? "./" + path : path;
+    library_ = vsthost::Library::open(loadable, error, &detail);
     if (!library_)
         throw Failure(kExitPlugin, loadFailure(path, error, detail));
 
