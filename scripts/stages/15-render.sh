@@ -5,4 +5,5 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$LUMENO_ROOT"
 need_packages gnuplot-nox dpf-plugins-vst ffmpeg
-CI=${CI:-true} build_and_test_preset ci -L render
+# This stage installs ffmpeg: a missing one fails the pipe tests here.
+LUMENO_REQUIRE_FFMPEG=1 build_and_test_preset ci -L render

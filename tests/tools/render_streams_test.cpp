@@ -17,13 +17,14 @@ namespace {
 
 const char* const kImpostor = LUMENO_FIXTURE_IMPOSTOR_PATH;
 
-// Why ffmpeg cannot be used here, or null when it can.
+// Why ffmpeg cannot be used here, or null when it can. The render stage
+// installs it and sets LUMENO_REQUIRE_FFMPEG; other stages skip.
 const char* ffmpegMissing()
 {
     if (installed("ffmpeg") && installed("ffprobe"))
         return nullptr;
-    if (std::getenv("CI"))
-        ADD_FAILURE() << "ffmpeg is missing; the render stage installs it";
+    if (std::getenv("LUMENO_REQUIRE_FFMPEG"))
+        ADD_FAILURE() << "ffmpeg is missing; scripts/stages/15-render.sh installs it";
     return "ffmpeg is not installed (apt-get install ffmpeg)";
 }
 
