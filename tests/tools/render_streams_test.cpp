@@ -155,9 +155,25 @@ TEST_F(RenderTest, FfmpegOnBothEnds)
     EXPECT_NEAR(std::stod(facts["duration"]), 1.0, 0.1);
 }
 
+// Tones an encoder keeps well: the difference after MP3 is then its error,
+// not noise that no perceptual coder keeps sample for sample.
+Audio tones(std::size_t frames, int rate)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    Audio audio;
+    audio.rate = rate;
+    audio.channels.assign(2, std::vector<float>(frames));
+    for (std::size_t n = 0; n < frames; ++n) {
+        const double t = double(n) / rate;
+        audio.channels[0][n] = static_cast<float>(0.4 * std::sin(kTwoPi * 220 * t) + 0.2 * std::sin(kTwoPi * 3100 * t));
+        audio.channels[1][n] = static_cast<float>(0.3 * std::sin(kTwoPi * 97 * t) + 0.3 * std::sin(kTwoPi * 440 * t));
+    }
+    return audio;
+}
+
 TEST_F(RenderTest, Mp3OutputInEachBitrateMode)
 {
-    const Audio input = testSignal(44100, 10);
+    const Audio input = tones(44100, 44100);
     writeAudio(path("in.wav"), input, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     const Audio expected = hostRender(editionPath(1), input, 512);
 
@@ -188,7 +204,7 @@ TEST_F(RenderTest, Mp3OutputInEachBitrateMode)
         // Lossy but the same music: as long, and close to the lossless render.
         const Audio decoded = readAudio(out);
         ASSERT_EQ(decoded.frames(), expected.frames()) << out;
-        EXPECT_LT(differenceDb(expected, decoded), -12.0) << out;
+        EXPECT_LT(differenceDb(expected, decoded), -20.0) << out;
     }
 
     // An MP3 in, an MP3 out, at a rate MP3 holds.
