@@ -135,9 +135,13 @@ std::vector<Job> planJobs(const Options& options, std::vector<Failure>& problems
             inputs.emplace_back(input);
         }
     }
-    checkStreams(options, several, problems);
-    if (!problems.empty())
+    // Standard input is not opened at all when "-" is misused.
+    std::vector<Failure> streamProblems;
+    checkStreams(options, several, streamProblems);
+    if (!streamProblems.empty()) {
+        problems.insert(problems.end(), streamProblems.begin(), streamProblems.end());
         return {};
+    }
 
     std::error_code ec;
     const fs::path output(options.output);
@@ -174,10 +178,10 @@ std::vector<Job> planJobs(const Options& options, std::vector<Failure>& problems
                 chosenMajor = named;
         }
     } catch (const Failure& failure) {
+        // Reported; the inputs are still checked, so that every problem shows at once.
         problems.push_back(failure);
+        chosenMajor = toStdout ? SF_FORMAT_AU : 0;
     }
-    if (!problems.empty())
-        return {};
 
     std::vector<Job> jobs;
     std::map<fs::path, fs::path> written;  // output -> the input that goes there
