@@ -31,7 +31,7 @@ make_packages() {
     local preset=$1 arch=$2 folder=build/$1
     # The folder is named here, not taken from an older cache.
     cmake --preset "$preset" -DLUMENO_INSTALL_PLUGINDIR=lib/vst/lumeno >/dev/null
-    cmake --build --preset "$preset" -j "$(lumeno_jobs)" >&2
+    cmake --build --preset "$preset" -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}" >&2
     rm -f "$folder"/lumeno-*.deb
     (cd "$folder" && cpack -G DEB >/dev/null)
     for name in lumeno-plugins lumeno-render; do
