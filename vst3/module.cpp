@@ -2,6 +2,7 @@
 // platform's hosts make. Built once per edition.
 #include "edition.h"
 #include "factory.h"
+#include "host_entry.h"
 
 #if defined(_WIN32)
 // The export list is the module-definition file: plain, undecorated names.
@@ -19,7 +20,7 @@ lumeno_vst3::Factory& moduleFactory()
 }  // namespace
 
 // The caller gets a reference, which it releases when done.
-LUMENO_VST3_EXPORT vst3::IPluginFactory* GetPluginFactory()
+LUMENO_VST3_EXPORT LUMENO_HOST_ENTRY vst3::IPluginFactory* GetPluginFactory()
 {
     lumeno_vst3::Factory& factory = moduleFactory();
     factory.addRef();
@@ -28,9 +29,9 @@ LUMENO_VST3_EXPORT vst3::IPluginFactory* GetPluginFactory()
 
 // Nothing to set up or tear down; hosts refuse a module that says no.
 #if defined(_WIN32)
-LUMENO_VST3_EXPORT bool InitDll() { return true; }
-LUMENO_VST3_EXPORT bool ExitDll() { return true; }
+LUMENO_VST3_EXPORT LUMENO_HOST_ENTRY bool InitDll() { return true; }
+LUMENO_VST3_EXPORT LUMENO_HOST_ENTRY bool ExitDll() { return true; }
 #else
-LUMENO_VST3_EXPORT bool ModuleEntry(void*) { return true; }
-LUMENO_VST3_EXPORT bool ModuleExit() { return true; }
+LUMENO_VST3_EXPORT LUMENO_HOST_ENTRY bool ModuleEntry(void*) { return true; }
+LUMENO_VST3_EXPORT LUMENO_HOST_ENTRY bool ModuleExit() { return true; }
 #endif

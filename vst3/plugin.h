@@ -2,12 +2,14 @@
 // buses, processing and saved state) and its own edit controller (the
 // parameter list and texts). Controller and processor share one engine, so
 // a value the controller sets is in the next saved state at once, without
-// waiting for a process call.
+// waiting for a process call. Every interface method is an entry a host
+// calls (LUMENO_HOST_ENTRY: on 32-bit x86 it realigns the host's stack).
 #pragma once
 
 #include <atomic>
 
 #include "engine.h"
+#include "host_entry.h"
 #include "vst3abi.h"
 
 namespace lumeno_vst3 {
@@ -18,11 +20,11 @@ namespace lumeno_vst3 {
 template <class Plugin>
 class ComponentSide : public vst3::IComponent {
 public:
-    vst3::tresult LUMENO_VST3_API setState(vst3::IBStream* state) final
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setState(vst3::IBStream* state) final
     {
         return static_cast<Plugin*>(this)->loadComponentState(state);
     }
-    vst3::tresult LUMENO_VST3_API getState(vst3::IBStream* state) final
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getState(vst3::IBStream* state) final
     {
         return static_cast<Plugin*>(this)->saveComponentState(state);
     }
@@ -34,11 +36,11 @@ protected:
 template <class Plugin>
 class ControllerSide : public vst3::IEditController {
 public:
-    vst3::tresult LUMENO_VST3_API setState(vst3::IBStream* state) final
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setState(vst3::IBStream* state) final
     {
         return static_cast<Plugin*>(this)->loadControllerState(state);
     }
-    vst3::tresult LUMENO_VST3_API getState(vst3::IBStream* state) final
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getState(vst3::IBStream* state) final
     {
         return static_cast<Plugin*>(this)->saveControllerState(state);
     }
@@ -57,58 +59,58 @@ public:
     Plugin& operator=(const Plugin&) = delete;
 
     // FUnknown, for every interface at once.
-    vst3::tresult LUMENO_VST3_API queryInterface(const vst3::char8* iid, void** obj) override;
-    vst3::uint32 LUMENO_VST3_API addRef() override;
-    vst3::uint32 LUMENO_VST3_API release() override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API queryInterface(const vst3::char8* iid, void** obj) override;
+    LUMENO_HOST_ENTRY vst3::uint32 LUMENO_VST3_API addRef() override;
+    LUMENO_HOST_ENTRY vst3::uint32 LUMENO_VST3_API release() override;
 
     // IPluginBase, for the component and the controller: a host may call
     // initialize once for each.
-    vst3::tresult LUMENO_VST3_API initialize(vst3::FUnknown* context) override;
-    vst3::tresult LUMENO_VST3_API terminate() override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API initialize(vst3::FUnknown* context) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API terminate() override;
 
     // IComponent
-    vst3::tresult LUMENO_VST3_API getControllerClassId(vst3::char8* classId) override;
-    vst3::tresult LUMENO_VST3_API setIoMode(vst3::int32 mode) override;
-    vst3::int32 LUMENO_VST3_API getBusCount(vst3::int32 type, vst3::int32 dir) override;
-    vst3::tresult LUMENO_VST3_API getBusInfo(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getControllerClassId(vst3::char8* classId) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setIoMode(vst3::int32 mode) override;
+    LUMENO_HOST_ENTRY vst3::int32 LUMENO_VST3_API getBusCount(vst3::int32 type, vst3::int32 dir) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getBusInfo(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
                                              vst3::BusInfo& bus) override;
-    vst3::tresult LUMENO_VST3_API getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
-    vst3::tresult LUMENO_VST3_API activateBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API activateBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
                                               vst3::TBool state) override;
-    vst3::tresult LUMENO_VST3_API setActive(vst3::TBool state) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setActive(vst3::TBool state) override;
 
     // IAudioProcessor. process runs on the audio thread: no lock, no
     // allocation, nothing that blocks.
-    vst3::tresult LUMENO_VST3_API setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
                                                      vst3::SpeakerArrangement* outputs,
                                                      vst3::int32 numOuts) override;
-    vst3::tresult LUMENO_VST3_API getBusArrangement(vst3::int32 dir, vst3::int32 index,
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getBusArrangement(vst3::int32 dir, vst3::int32 index,
                                                     vst3::SpeakerArrangement& arr) override;
-    vst3::tresult LUMENO_VST3_API canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
-    vst3::uint32 LUMENO_VST3_API getLatencySamples() override;
-    vst3::tresult LUMENO_VST3_API setupProcessing(vst3::ProcessSetup& setup) override;
-    vst3::tresult LUMENO_VST3_API setProcessing(vst3::TBool state) override;
-    vst3::tresult LUMENO_VST3_API process(vst3::ProcessData& data) override;
-    vst3::uint32 LUMENO_VST3_API getTailSamples() override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
+    LUMENO_HOST_ENTRY vst3::uint32 LUMENO_VST3_API getLatencySamples() override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setupProcessing(vst3::ProcessSetup& setup) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setProcessing(vst3::TBool state) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API process(vst3::ProcessData& data) override;
+    LUMENO_HOST_ENTRY vst3::uint32 LUMENO_VST3_API getTailSamples() override;
 
     // IEditController. Any thread.
-    vst3::tresult LUMENO_VST3_API setComponentState(vst3::IBStream* state) override;
-    vst3::int32 LUMENO_VST3_API getParameterCount() override;
-    vst3::tresult LUMENO_VST3_API getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info) override;
-    vst3::tresult LUMENO_VST3_API getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setComponentState(vst3::IBStream* state) override;
+    LUMENO_HOST_ENTRY vst3::int32 LUMENO_VST3_API getParameterCount() override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
                                                         vst3::String128 string) override;
-    vst3::tresult LUMENO_VST3_API getParamValueByString(vst3::ParamID id, vst3::TChar* string,
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParamValueByString(vst3::ParamID id, vst3::TChar* string,
                                                         vst3::ParamValue& valueNormalized) override;
-    vst3::ParamValue LUMENO_VST3_API normalizedParamToPlain(vst3::ParamID id,
+    LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API normalizedParamToPlain(vst3::ParamID id,
                                                             vst3::ParamValue valueNormalized) override;
-    vst3::ParamValue LUMENO_VST3_API plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
-    vst3::ParamValue LUMENO_VST3_API getParamNormalized(vst3::ParamID id) override;
-    vst3::tresult LUMENO_VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
-    vst3::tresult LUMENO_VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
-    vst3::IPlugView* LUMENO_VST3_API createView(vst3::FIDString name) override;
+    LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
+    LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API getParamNormalized(vst3::ParamID id) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
+    LUMENO_HOST_ENTRY vst3::IPlugView* LUMENO_VST3_API createView(vst3::FIDString name) override;
 
     // IProcessContextRequirements: Lumeno needs no transport or tempo.
-    vst3::uint32 LUMENO_VST3_API getProcessContextRequirements() override;
+    LUMENO_HOST_ENTRY vst3::uint32 LUMENO_VST3_API getProcessContextRequirements() override;
 
     // The two sides' states (ComponentSide, ControllerSide).
     vst3::tresult loadComponentState(vst3::IBStream* state);
