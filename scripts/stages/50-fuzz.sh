@@ -22,39 +22,44 @@ run=build/fuzz/run
 rm -rf "$run"
 mkdir -p "$run"
 
-fuzz_edition() {
-    local edition=$1 dir="$run/edition$1"
+# fuzz_target NAME: the program build/fuzz/tests/fuzz/fuzz_NAME with its
+# committed seeds (corpus/ for the VST2 libraries, corpus-lv2/ for LV2).
+fuzz_target() {
+    local name=$1 dir="$run/$1" seeds=tests/fuzz/corpus
+    case "$name" in lv2_*) seeds=tests/fuzz/corpus-lv2 ;; esac
     mkdir -p "$dir/corpus" "$dir/findings"
     # The working corpus starts from the seeds and grows in the build tree;
     # the committed corpus is only read.
     UBSAN_OPTIONS=print_stacktrace=1 \
-        "build/fuzz/tests/fuzz/fuzz_edition$edition" "$dir/corpus" tests/fuzz/corpus \
+        "build/fuzz/tests/fuzz/fuzz_$name" "$dir/corpus" "$seeds" \
         -max_total_time="$seconds" -max_len=4096 -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/findings/" >"$dir/log" 2>&1
 }
 
+targets="edition1 edition2 edition3 lv2_edition1 lv2_edition2 lv2_edition3"
+
 # At most as many targets at once as there are jobs.
-for edition in 1 2 3; do
+for target in $targets; do
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
     (
         status=0
-        fuzz_edition "$edition" || status=$?
-        echo "$status" >"$run/edition$edition/status"
+        fuzz_target "$target" || status=$?
+        echo "$status" >"$run/$target/status"
     ) &
 done
 wait
 
 failed=0
-for edition in 1 2 3; do
-    dir="$run/edition$edition"
+for target in $targets; do
+    dir="$run/$target"
     status=$(cat "$dir/status")
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -n1)
     findings=$(find "$dir/findings" -type f | wc -l)
     if [ "$status" -eq 0 ] && [ "$findings" -eq 0 ]; then
-        echo "edition $edition: ${runs:-?} executions in ${seconds}s, no findings"
+        echo "$target: ${runs:-?} executions in ${seconds}s, no findings"
     else
         failed=1
-        echo "edition $edition: FAILED (exit $status) after ${runs:-?} executions; log $dir/log" >&2
+        echo "$target: FAILED (exit $status) after ${runs:-?} executions; log $dir/log" >&2
         find "$dir/findings" -type f -printf '  finding %p\n' >&2
         tail -n 60 "$dir/log" >&2
     fi
