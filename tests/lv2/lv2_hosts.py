@@ -30,6 +30,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hosts"))
@@ -137,28 +138,41 @@ def render_jalv(args, work, signal_wav, out):
     client = "lumeno-lv2"
     jackd_log = open(work.path("jackd.log"), "w")
     jalv_log = open(work.path("jalv.log"), "w")
-    # timeout hands the one SIGTERM it gets on to jackd: a JACK server that
-    # gets a second signal is left registered in /dev/shm.
-    jackd = subprocess.Popen(["timeout", "300", "jackd", "-r", "-n", server, "-t", "5000", "-d", "dummy",
+    # In the foreground, timeout hands the one SIGTERM it gets on to jackd
+    # alone (otherwise it signals its process group too): a JACK server
+    # that gets a second signal is left registered in /dev/shm.
+    jackd = subprocess.Popen(["timeout", "--foreground", "300", "jackd", "-r", "-n", server, "-t", "5000", "-d", "dummy",
                               "-r", str(RATE), "-p", str(JACK_PERIOD)],
                              env=env, cwd=work.root, stdout=jackd_log, stderr=subprocess.STDOUT)
     jalv = None
     try:
         status, text = work.run(["jack_wait", "-w", "-t", "20"], 30, extra_env=env)
         expect(status == 0, f"the JACK server {server} did not start: {text}\n{read(work.path('jackd.log'))}")
-        command = ["timeout", "120", "jalv", "-x", "-n", client]
+        # Unbuffered, so that its prompt shows as soon as it is printed.
+        command = ["timeout", "120", "stdbuf", "-o0", "jalv", "-x", "-n", client]
         for symbol, value in controls(args.edition):
             command += ["-c", f"{symbol}={value!r}"]
         # jalv runs until its standard input ends.
         jalv = subprocess.Popen(command + [uri_of(args.edition)], env=env, cwd=work.root,
                                 stdin=subprocess.PIPE, stdout=jalv_log, stderr=subprocess.STDOUT)
+        # jalv prompts for commands once its JACK client is active: a signal
+        # played before that would reach a plug-in that is not running yet.
+        waited = 0.0
+        while not read(work.path("jalv.log")).endswith("\n> "):
+            expect(jalv.poll() is None, f"jalv exited {jalv.returncode}:\n{read(work.path('jalv.log'))}")
+            expect(waited < 60, f"jalv did not start within 60 s:\n{read(work.path('jalv.log'))}")
+            time.sleep(0.05)
+            waited += 0.05
         status, text = work.run([args.jack_pass, signal_wav, out, client] + AUDIO_PORTS + ["60"], 90,
                                 extra_env=env)
         jalv.stdin.close()
         jalv_status = jalv.wait(timeout=60)
         jalv = None
-        say(f"jalv: {host_check.tail(read(work.path('jalv.log')), 4)}")
-        expect(jalv_status == 0, f"jalv exited {jalv_status}:\n{read(work.path('jalv.log'))}")
+        jalv_log.flush()
+        said = read(work.path("jalv.log"))
+        expect(status == 0, f"lv2_jack_pass failed (exit {status}): {text}\njalv said:\n{said}")
+        expect(jalv_status == 0, f"jalv exited {jalv_status}:\n{said}")
+        say(f"jalv: {host_check.tail(said, 4)}")
         return status, text
     finally:
         if jalv is not None:
