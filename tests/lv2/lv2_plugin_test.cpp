@@ -13,6 +13,11 @@
 #include "lv2_library.h"
 #include "plugin_under_test.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define LUMENO_TEST_X86 1
+#endif
+
 namespace {
 
 using lumeno_test::Lv2Library;
@@ -312,6 +317,26 @@ TEST_P(Lv2PluginTest, TheHostsRateDoesNotChangeTheSound)
         EXPECT_EQ(firstDifference(expected, lv2->render(in, {1000}, Buffers::Separate, settings())), -1) << rate;
     }
 }
+
+#if defined(LUMENO_TEST_X86)
+// A host that flushes subnormals and rounds towards zero gets the samples of
+// a host in the default environment, and its own state back from every call.
+TEST_P(Lv2PluginTest, ComputesInItsOwnFloatingPointEnvironment)
+{
+    const Stereo in = testSignal(6000);
+    const Stereo expected = renderVst2(edition(), in, settings());
+    // Exceptions masked, flush-to-zero, denormals-are-zero, round towards zero.
+    constexpr unsigned kHostMxcsr = 0x1F80 | 0x8000 | 0x0040 | 0x6000;
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(kHostMxcsr);
+    auto lv2 = instance();
+    const Stereo got = lv2->render(in, {1000}, Buffers::Separate, settings());
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(after & ~0x3Fu, kHostMxcsr) << "the host's control bits come back";
+    EXPECT_EQ(firstDifference(expected, got), -1);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Editions, Lv2PluginTest, ::testing::Values(1, 2, 3),
                          [](const auto& info) { return lumeno_test::editionName(info.param); });
