@@ -32,8 +32,9 @@ struct Instance {
             applied[i] = bitsOf(engine.getParameter(i));
     }
 
-    // Controls go to the engine only when their bits changed: the engine
-    // is told what a VST2 host would tell it, and a NaN is one value.
+    // A control goes to the engine only when its bits changed, as a VST2
+    // host sets a parameter only when it moves; comparing bits, a NaN is
+    // never "changed" by itself and -0 is not +0.
     void applyControls()
     {
         for (int i = 0; i < engine.numParameters(); ++i) {
