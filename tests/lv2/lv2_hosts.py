@@ -138,11 +138,13 @@ def render_jalv(args, work, signal_wav, out):
     client = "lumeno-lv2"
     jackd_log = open(work.path("jackd.log"), "w")
     jalv_log = open(work.path("jalv.log"), "w")
-    # In the foreground, timeout hands the one SIGTERM it gets on to jackd
+    # Synchronous: a cycle ends when the whole graph has run it, however
+    # slowly (up to -t milliseconds), so a busy machine delays the render
+    # instead of dropping a cycle. In the foreground, timeout hands the one SIGTERM it gets on to jackd
     # alone (otherwise it signals its process group too): a JACK server
     # that gets a second signal is left registered in /dev/shm.
-    jackd = subprocess.Popen(["timeout", "--foreground", "300", "jackd", "-r", "-n", server, "-t", "5000", "-d", "dummy",
-                              "-r", str(RATE), "-p", str(JACK_PERIOD)],
+    jackd = subprocess.Popen(["timeout", "--foreground", "300", "jackd", "-r", "-S", "-n", server, "-t", "5000",
+                              "-d", "dummy", "-r", str(RATE), "-p", str(JACK_PERIOD)],
                              env=env, cwd=work.root, stdout=jackd_log, stderr=subprocess.STDOUT)
     jalv = None
     try:
