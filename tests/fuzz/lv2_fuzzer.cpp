@@ -152,7 +152,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const auto entry = library ? reinterpret_cast<LV2_Descriptor_Function>(dlsym(library, "lv2_descriptor")) : nullptr;
     descriptor() = entry ? entry(0) : nullptr;
     if (!descriptor()) {
-        std::fprintf(stderr, "%s: no LV2 plug-in (%s)\n", LUMENO_FUZZ_LV2_PLUGIN, library ? "no descriptor" : dlerror());
+        std::fprintf(stderr, "%s: no LV2 plug-in (%s)\n", LUMENO_FUZZ_LV2_PLUGIN,
+                     library ? "no descriptor" : dlerror());
         std::exit(2);
     }
     return 0;
