@@ -11,7 +11,9 @@ target_compile_options(lumeno_numerics INTERFACE -ffp-contract=off -fno-fast-mat
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
   target_compile_options(lumeno_numerics INTERFACE -msse2 -mfpmath=sse)
   if(WIN32)
-    # Windows hosts promise only 4-byte stack alignment.
+    # Windows hosts promise only 4-byte stack alignment, and the loader runs
+    # DllMain and the static constructors on such a stack. Everywhere on
+    # 32-bit x86 the host's entries realign for themselves (src/host_entry.h).
     target_compile_options(lumeno_numerics INTERFACE -mstackrealign)
   endif()
 endif()
@@ -26,3 +28,13 @@ endif()
 add_library(lumeno_plugin_code INTERFACE)
 target_compile_options(lumeno_plugin_code INTERFACE -fno-exceptions -fno-rtti)
 target_link_libraries(lumeno_plugin_code INTERFACE lumeno_numerics lumeno_warnings)
+
+# What a plug-in module links on ELF: the C++ runtime built in (a module
+# needs only operator new and delete from it), so that an installed module
+# depends on nothing but the C library, whichever libstdc++ the host brings.
+# Its symbols stay hidden behind the module's export list. (Windows modules
+# link -static already.)
+add_library(lumeno_module_runtime INTERFACE)
+if(NOT WIN32)
+  target_link_options(lumeno_module_runtime INTERFACE -static-libstdc++ -static-libgcc)
+endif()

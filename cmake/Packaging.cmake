@@ -3,9 +3,10 @@
 #
 # A full `cmake --install <build> [--prefix <prefix>]` (under DESTDIR when
 # that is set) puts them in
-#   <prefix>/${LUMENO_INSTALL_PLUGINDIR}/edition{1,2,3}/
-# next to whatever else the project installs; lumeno-render, installed in
-# <prefix>/bin, looks for them there.
+#   <prefix>/${LUMENO_INSTALL_PLUGINDIR}/edition{1,2,3}/   (lib/vst/lumeno)
+# next to whatever else the project installs (cmake/InstallDirs.cmake);
+# lumeno-render, installed in <prefix>/bin, looks for them there. The Debian
+# packages are made from the same rules (cmake/DebianPackages.cmake).
 #
 # The component "package" is the release layout, and what cpack zips (as
 # lumeno-<version>-<platform>.zip, platform one of linux-x86_64, linux-i686,
@@ -15,8 +16,6 @@
 #   <prefix>/edition2/Lumeno.<so|dll>
 #   <prefix>/edition3/lumeno_ver2.<so|dll>
 #   <prefix>/INSTALL.txt                   where to put them
-set(LUMENO_INSTALL_PLUGINDIR lib/lumeno CACHE STRING
-    "Folder of the editions in a full installation, relative to the prefix")
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -47,8 +46,10 @@ if(WIN32)
   install(CODE "${lumeno_no_stamp}" COMPONENT package EXCLUDE_FROM_ALL)
 endif()
 foreach(edition 1 2 3)
+  # A module is loaded, never run: no executable bit (Debian asks the same).
   install(TARGETS lumeno_edition${edition}
-          LIBRARY DESTINATION ${LUMENO_INSTALL_PLUGINDIR}/edition${edition} COMPONENT plugins)
+          LIBRARY DESTINATION ${LUMENO_INSTALL_PLUGINDIR}/edition${edition} COMPONENT plugins
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   install(TARGETS lumeno_edition${edition}
           LIBRARY DESTINATION edition${edition} COMPONENT package EXCLUDE_FROM_ALL)
 endforeach()
@@ -126,4 +127,5 @@ set(CPACK_PACKAGE_FILE_NAME lumeno-${PROJECT_VERSION}-${LUMENO_PACKAGE_PLATFORM}
 set(CPACK_GENERATOR ZIP)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};package;/")
+include(${CMAKE_CURRENT_LIST_DIR}/DebianPackages.cmake)
 include(CPack)

@@ -21,33 +21,32 @@ constexpr ParameterInfo kParameters23[] = {
     {ControlId::Output, "Output", "Output", "dB", 0.5f},
 };
 
+// Editions 1 and 2: low-pass and high-pass chains whose corners spread
+// upwards and downwards from the cut frequency.
+constexpr Chains kPassChains = {
+    {{Kind::LowPass, ControlId::LowCut, 5000.0, 0.0},
+     {Kind::LowPass, ControlId::LowCut, 5000.0, 150.0},
+     {Kind::LowPass, ControlId::LowCut, 5000.0, 250.0}},
+    {{Kind::HighPass, ControlId::HighCut, 20000.0, 0.0},
+     {Kind::HighPass, ControlId::HighCut, 20000.0, -150.0},
+     {Kind::HighPass, ControlId::HighCut, 20000.0, -250.0}},
+};
+
+// Edition 3: the low-band chain is a high shelf, the high-band chain a low
+// shelf, each on a frequency scale of its own.
+constexpr Chains kShelfChains = {
+    {{Kind::HighShelf, ControlId::LowCut, 12800.0, 0.0},
+     {Kind::HighShelf, ControlId::LowCut, 12800.0, 150.0},
+     {Kind::HighShelf, ControlId::LowCut, 12800.0, 250.0}},
+    {{Kind::LowShelf, ControlId::HighCut, 7000.0, 0.0},
+     {Kind::LowShelf, ControlId::HighCut, 7000.0, -150.0},
+     {Kind::LowShelf, ControlId::HighCut, 7000.0, -250.0}},
+};
+
 constexpr Edition kEditions[kNumEditions] = {
-    {1, "Lumeno", kParameters1, 3,
-     {{Kind::LowPass, ControlId::LowCut, 5000.0, 0.0},
-      {Kind::LowPass, ControlId::LowCut, 5000.0, 150.0},
-      {Kind::LowPass, ControlId::LowCut, 5000.0, 250.0}},
-     {{Kind::HighPass, ControlId::HighCut, 20000.0, 0.0},
-      {Kind::HighPass, ControlId::HighCut, 20000.0, -150.0},
-      {Kind::HighPass, ControlId::HighCut, 20000.0, -250.0}},
-     0.7, ShelfGain::None, Mix::CrossFade},
-    {2, "Lumeno", kParameters23, 6,
-     {{Kind::LowPass, ControlId::LowCut, 5000.0, 0.0},
-      {Kind::LowPass, ControlId::LowCut, 5000.0, 150.0},
-      {Kind::LowPass, ControlId::LowCut, 5000.0, 250.0}},
-     {{Kind::HighPass, ControlId::HighCut, 20000.0, 0.0},
-      {Kind::HighPass, ControlId::HighCut, 20000.0, -150.0},
-      {Kind::HighPass, ControlId::HighCut, 20000.0, -250.0}},
-     0.7, ShelfGain::None, Mix::WeightedCrossFade},
-    // The low-band chain is a high shelf, the high-band chain a low shelf,
-    // each on a frequency scale of its own.
-    {3, "lumeno_ver2", kParameters23, 6,
-     {{Kind::HighShelf, ControlId::LowCut, 12800.0, 0.0},
-      {Kind::HighShelf, ControlId::LowCut, 12800.0, 150.0},
-      {Kind::HighShelf, ControlId::LowCut, 12800.0, 250.0}},
-     {{Kind::LowShelf, ControlId::HighCut, 7000.0, 0.0},
-      {Kind::LowShelf, ControlId::HighCut, 7000.0, -150.0},
-      {Kind::LowShelf, ControlId::HighCut, 7000.0, -250.0}},
-     0.8, ShelfGain::StrengthToFourth, Mix::Shelves},
+    {1, "Lumeno", kParameters1, 3, kPassChains, 0.7, ShelfGain::None, Mix::CrossFade},
+    {2, "Lumeno", kParameters23, 6, kPassChains, 0.7, ShelfGain::None, Mix::WeightedCrossFade},
+    {3, "lumeno_ver2", kParameters23, 6, kShelfChains, 0.8, ShelfGain::StrengthToFourth, Mix::Shelves},
 };
 
 }  // namespace

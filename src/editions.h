@@ -42,13 +42,18 @@ enum class Mix {
     Shelves,            // high gain x high + low gain x low; half level, scaled by output
 };
 
+// The six designs: lp1, lp2, lp3 make the low band, hp1, hp2, hp3 the high.
+struct Chains {
+    DesignRow low[3];
+    DesignRow high[3];
+};
+
 struct Edition {
     int number;
     const char* moduleName;  // the VST2 library's file name, without extension
     const ParameterInfo* parameters;
     int numParameters;
-    DesignRow lowChain[3];   // lp1, lp2, lp3
-    DesignRow highChain[3];  // hp1, hp2, hp3
+    Chains chains;
     double q;
     ShelfGain shelfGain;
     Mix mix;

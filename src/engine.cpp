@@ -162,8 +162,8 @@ void Engine::designSections()
         return section.coefficients();
     };
     for (int place = 0; place < 3; ++place) {
-        bandsplit::setCoefficients(sections, bandsplit::Chain::Low, place, design(edition_.lowChain[place]));
-        bandsplit::setCoefficients(sections, bandsplit::Chain::High, place, design(edition_.highChain[place]));
+        bandsplit::setCoefficients(sections, bandsplit::Chain::Low, place, design(edition_.chains.low[place]));
+        bandsplit::setCoefficients(sections, bandsplit::Chain::High, place, design(edition_.chains.high[place]));
     }
 }
 

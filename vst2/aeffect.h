@@ -1,10 +1,9 @@
-// The VST 2.4 binary interface: the host-visible record, the callback types,
-// the opcodes and constants this layer uses.
-//
-// Written from a facts sheet that cross-checked several independent public
-// descriptions of the ABI against real plug-ins and hosts; every number here
-// agrees across those descriptions. Sizes and offsets are pinned by the
-// static_asserts at the end, for 32- and 64-bit targets.
+// The VST 2.4 binary interface as this project declares it: the record a
+// host and a plug-in share, the callback types, and the opcodes and constants
+// our layer uses. These are our own declarations, made from the interface as
+// real hosts and plug-ins were measured to use it, not taken from any kit.
+// The static_asserts at the end pin sizes and offsets for 32- and 64-bit
+// targets.
 #pragma once
 
 #include <cstddef>

@@ -3,15 +3,16 @@
 #include <cstring>
 
 #include "fpenv.h"
+#include "host_entry.h"
 
 // The C entry points stored in the record. Each finds its instance through
-// AEffect::object and computes in the plug-in's own floating-point
-// environment.
+// AEffect::object, realigns the stack the host called it on and computes in
+// the plug-in's own floating-point environment.
 struct AudioEffectEntries {
     static AudioEffect* self(AEffect* e) { return static_cast<AudioEffect*>(e->object); }
 
-    static VstIntPtr LUMENO_VSTCALL dispatch(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                             void* ptr, float opt)
+    static LUMENO_HOST_ENTRY VstIntPtr LUMENO_VSTCALL dispatch(AEffect* e, VstInt32 opcode, VstInt32 index,
+                                                               VstIntPtr value, void* ptr, float opt)
     {
         ScopedPluginFpEnv env;
         AudioEffect* effect = self(e);
@@ -23,25 +24,32 @@ struct AudioEffectEntries {
         return effect->dispatcher(opcode, index, value, ptr, opt);
     }
 
-    static void LUMENO_VSTCALL processReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
+    // A block of no frames (or a negative count) has no sample to read or
+    // write, so a host need not pass valid channel arrays: none is read.
+    static LUMENO_HOST_ENTRY void LUMENO_VSTCALL processReplacing(AEffect* e, float** inputs, float** outputs,
+                                                                  VstInt32 frames)
     {
+        if (frames <= 0)
+            return;
         ScopedProcessingFpEnv env;
         self(e)->processReplacing(inputs, outputs, frames);
     }
 
-    static void LUMENO_VSTCALL process(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
+    static LUMENO_HOST_ENTRY void LUMENO_VSTCALL process(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
     {
+        if (frames <= 0)
+            return;
         ScopedProcessingFpEnv env;
         self(e)->processAccumulating(inputs, outputs, frames);
     }
 
-    static void LUMENO_VSTCALL setParameter(AEffect* e, VstInt32 index, float value)
+    static LUMENO_HOST_ENTRY void LUMENO_VSTCALL setParameter(AEffect* e, VstInt32 index, float value)
     {
         ScopedPluginFpEnv env;
         self(e)->setParameter(index, value);
     }
 
-    static float LUMENO_VSTCALL getParameter(AEffect* e, VstInt32 index)
+    static LUMENO_HOST_ENTRY float LUMENO_VSTCALL getParameter(AEffect* e, VstInt32 index)
     {
         ScopedPluginFpEnv env;
         return self(e)->getParameter(index);
@@ -102,10 +110,8 @@ void AudioEffect::processAccumulating(float** inputs, float** outputs, VstInt32 
     const int numOut = cEffect.numOutputs;
     if (numIn < 0 || numIn > kMaxChannels || numOut < 0 || numOut > kMaxChannels)
         return;
-    if (sampleFrames <= 0) {
-        processReplacing(inputs, outputs, sampleFrames);
+    if (sampleFrames <= 0)
         return;
-    }
 
     float scratch[kMaxChannels][kChunk];
     float* scratchOut[kMaxChannels];

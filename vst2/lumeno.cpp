@@ -48,8 +48,17 @@ void Lumeno::getParameterDisplay(VstInt32 index, char* text)
     engine.displayText(index, text, kVstMaxParamStrLen);
 }
 
-void Lumeno::setProgramName(char* name) { vst_strncpy(programName, name, kVstMaxProgNameLen); }
-void Lumeno::getProgramName(char* name) { vst_strncpy(name, programName, kVstMaxProgNameLen); }
+void Lumeno::setProgramName(char* name)
+{
+    const std::lock_guard<std::mutex> hold(programNameLock);
+    vst_strncpy(programName, name, kVstMaxProgNameLen);
+}
+
+void Lumeno::getProgramName(char* name)
+{
+    const std::lock_guard<std::mutex> hold(programNameLock);
+    vst_strncpy(name, programName, kVstMaxProgNameLen);
+}
 
 bool Lumeno::getEffectName(char* name)
 {

@@ -2,6 +2,8 @@
 // the engine's tables; this class only translates.
 #pragma once
 
+#include <mutex>
+
 #include "audioeffect.h"
 #include "engine.h"
 
@@ -16,6 +18,7 @@ public:
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
 
+    // Any host thread, never the audio thread.
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
 
@@ -30,5 +33,8 @@ public:
 
 private:
     lumeno::Engine engine;
+    // Set and read on any host thread, never by the audio path, so the lock
+    // that keeps a reader from seeing half of a new name blocks no block.
+    std::mutex programNameLock;
     char programName[kVstMaxProgNameLen + 1];
 };

@@ -2,6 +2,7 @@
 // look only for the legacy name, a second time as main.
 #include "aeffect.h"
 #include "audioeffect.h"
+#include "host_entry.h"
 
 #if defined(_WIN32)
 // The export list (with main = VSTPluginMain) is the module-definition file.
@@ -10,7 +11,7 @@
 #define LUMENO_ENTRY extern "C" __attribute__((visibility("default")))
 #endif
 
-LUMENO_ENTRY AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback audioMaster)
+LUMENO_ENTRY LUMENO_HOST_ENTRY AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback audioMaster)
 {
     // A host that answers 0 to the version query is not one we can serve.
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)

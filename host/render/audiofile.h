@@ -13,13 +13,23 @@ namespace render {
 namespace fs = std::filesystem;
 
 struct AudioFormat {
-    int major = 0;    // SF_FORMAT_WAV, SF_FORMAT_FLAC, ...
-    int subtype = 0;  // SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, ...
+    int major = 0;         // SF_FORMAT_WAV, SF_FORMAT_FLAC, ...
+    int subtype = 0;       // SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, ...
+    int bitrateMode = -1;  // SF_BITRATE_MODE_CONSTANT, ...; -1: the encoder's own
 };
 
+// "-" names standard input as an input and standard output as the output.
+bool isStandardStream(const fs::path& path);
+// "standard input", "standard output", or the path.
+std::string inputName(const fs::path& path);
+std::string outputName(const fs::path& path);
+
 // The container for a --format name or a file extension (wav, flac, aiff, aif,
-// ogg, w64, caf, ...), any case; 0 when libsndfile knows none by that name.
+// ogg, mp3, w64, caf, ...), any case; 0 when libsndfile knows none by that name.
 int majorFormatFor(const std::string& name);
+// The containers that libsndfile writes to a pipe, by their usual extensions.
+bool streamable(int major);
+std::string streamableNames();
 // The usual extension of a container, without the dot.
 std::string extensionFor(int major);
 // A file that a folder scan takes as audio: its extension names a container.
@@ -30,14 +40,15 @@ std::string containerName(int major);
 std::string describe(AudioFormat format);
 
 // The format of an output: the container, and the subtype by its --subtype
-// name or, when empty, 32-bit float, else 24-bit, Vorbis or 16-bit, whichever
-// the container holds first. Throws Failure(kExitUsage) when the container
-// cannot hold the subtype.
+// name or, when empty, 32-bit float, else 24-bit, Vorbis, MPEG Layer III or
+// 16-bit, whichever the container holds first. Throws Failure(kExitUsage)
+// when the container cannot hold the subtype at that rate.
 AudioFormat chooseFormat(int major, const std::string& subtypeName, int sampleRate);
 
 class SoundReader {
 public:
-    // Throws Failure(kExitInput) when the file is missing or unreadable.
+    // Opens a file, or standard input for "-". Throws Failure(kExitInput)
+    // when it is missing or unreadable.
     explicit SoundReader(const fs::path& path);
     ~SoundReader();
     SoundReader(const SoundReader&) = delete;
@@ -45,7 +56,8 @@ public:
 
     int channels() const { return info_.channels; }
     int sampleRate() const { return info_.samplerate; }
-    sf_count_t frames() const { return info_.frames; }
+    // 0 when unknown: a pipe's header need not tell the length.
+    sf_count_t frames() const { return info_.seekable ? info_.frames : 0; }
     int major() const { return info_.format & SF_FORMAT_TYPEMASK; }
     SNDFILE* handle() const { return file_; }
 
@@ -64,10 +76,13 @@ private:
 // Writes a stereo file to a temporary file in the destination's folder and
 // moves it to the destination in publish(). Until then the destination is
 // untouched, and a writer destroyed unpublished removes its temporary file.
+// The destination "-" is standard output, written as it goes: a stream cut
+// short is the reader's to notice (the exit status says so).
 class SoundWriter {
 public:
     // replace: publish() may replace an existing destination. Throws
-    // Failure(kExitOutput) when the temporary file cannot be made.
+    // Failure(kExitOutput) when the temporary file cannot be made, or
+    // libsndfile cannot write the format there.
     SoundWriter(const fs::path& destination, AudioFormat format, int sampleRate, bool replace);
     ~SoundWriter();
     SoundWriter(const SoundWriter&) = delete;

@@ -1,5 +1,7 @@
 #include "batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <thread>
 
 #include "blockrender.h"
-#include "interrupt.h"
 
 namespace render {
 
@@ -49,14 +50,16 @@ std::string ratio(int rate)
 void renderFile(const EffectLibrary& library, const std::vector<ParameterSetting>& settings, const Job& job,
                 std::size_t index, const Options& options, Console& console)
 {
-    SoundReader reader(job.input);
+    const std::shared_ptr<SoundReader> opened = job.stream ? job.stream : std::make_shared<SoundReader>(job.input);
+    SoundReader& reader = *opened;
+    const std::string name = inputName(job.input);
     if (reader.channels() == 1)
-        console.note(job.input.string() +
+        console.note(name +
                      " is mono: it goes to both channels, so all of it is centre and a centre-removing effect "
                      "takes most of it out");
     if (library.isLumeno() && reader.sampleRate() != 44100)
         console.warnOnce("rate " + std::to_string(reader.sampleRate()),
-                         job.input.string() + " is at " + std::to_string(reader.sampleRate()) +
+                         name + " is at " + std::to_string(reader.sampleRate()) +
                              " Hz: Lumeno designs its filters for 44100 Hz whatever the rate, so every corner "
                              "frequency moves by " +
                              ratio(reader.sampleRate()));
@@ -71,11 +74,49 @@ void renderFile(const EffectLibrary& library, const std::vector<ParameterSetting
         writer.write(renderer.output(0), renderer.output(1), frames);
         console.advance(index, frames);
     }
+    // The signal may have come while the last read waited for its input.
+    checkInterrupted();
     writer.publish();
     console.endFile(index);
     if (writer.integerSamples() && writer.clipped() > 0)
-        console.warn(job.output.string() + ": " + std::to_string(writer.clipped()) +
+        console.warn(outputName(job.output) + ": " + std::to_string(writer.clipped()) +
                      " samples clipped to -1..1 in the integer output (--subtype float keeps them)");
+}
+
+// The container an output's name asks for: 0 when the name has no extension.
+// Throws Failure(kExitUsage) for an extension that names no container
+// lumeno-render writes, or one that --format contradicts.
+int namedFormat(const fs::path& output, int chosenMajor)
+{
+    if (!output.has_extension())
+        return 0;
+    const std::string extension = output.extension().string().substr(1);
+    const int major = majorFormatFor(extension);
+    if (major == 0)
+        throw Failure(kExitUsage, output.string() + ": lumeno-render writes no format by the name ." + extension +
+                                      "; name the output .wav, .flac, .aiff, .ogg, .mp3, .w64, .caf (or any "
+                                      "other libsndfile writes), or leave the extension out and choose --format");
+    if (chosenMajor != 0 && chosenMajor != major)
+        throw Failure(kExitUsage, output.string() + " names " + containerName(major) + " but --format asks for " +
+                                      containerName(chosenMajor) + "; an output holds the format its name says");
+    return major;
+}
+
+// "-" alone: standard input once and as the only input, standard output for
+// one input.
+void checkStreams(const Options& options, bool several, std::vector<Failure>& problems)
+{
+    const auto dashes = std::count(options.inputs.begin(), options.inputs.end(), "-");
+    if (dashes > 1)
+        problems.emplace_back(kExitUsage, "- (standard input) is named " + std::to_string(dashes) +
+                                              " times; it can be read only once");
+    else if (dashes == 1 && options.inputs.size() > 1)
+        problems.emplace_back(kExitUsage, "- (standard input) must be the only input");
+    if (options.output == "-" && several && dashes <= 1)
+        problems.emplace_back(kExitUsage, "-o - (standard output) takes one input; several inputs go into a folder");
+    if (options.output == "-" && isatty(STDOUT_FILENO))
+        problems.emplace_back(kExitOutput, "-o -: standard output is a terminal; pipe it into a program or "
+                                           "redirect it to a file");
 }
 
 }  // namespace
@@ -86,7 +127,7 @@ std::vector<Job> planJobs(const Options& options, std::vector<Failure>& problems
     bool several = options.inputs.size() > 1;
     for (const std::string& input : options.inputs) {
         std::error_code ec;
-        if (fs::is_directory(input, ec)) {
+        if (input != "-" && fs::is_directory(input, ec)) {
             several = true;
             for (fs::path& file : audioFilesIn(input, problems))
                 inputs.push_back(std::move(file));
@@ -94,47 +135,84 @@ std::vector<Job> planJobs(const Options& options, std::vector<Failure>& problems
             inputs.emplace_back(input);
         }
     }
+    // Standard input is not opened at all when "-" is misused.
+    std::vector<Failure> streamProblems;
+    checkStreams(options, several, streamProblems);
+    if (!streamProblems.empty()) {
+        problems.insert(problems.end(), streamProblems.begin(), streamProblems.end());
+        return {};
+    }
 
     std::error_code ec;
     const fs::path output(options.output);
-    const bool intoFolder = several || endsWithSeparator(options.output) || fs::is_directory(output, ec);
+    const bool toStdout = isStandardStream(output);
+    const bool fromStdin = inputs.size() == 1 && isStandardStream(inputs.front());
+    const bool intoFolder =
+        !toStdout && (several || endsWithSeparator(options.output) || fs::is_directory(output, ec));
     if (several && fs::exists(output, ec) && !fs::is_directory(output, ec))
         problems.emplace_back(kExitOutput, options.output + ": is not a folder; several inputs go into a folder");
-    if (!intoFolder && !fs::is_directory(output.parent_path().empty() ? "." : output.parent_path(), ec))
+    if (!intoFolder && !toStdout &&
+        !fs::is_directory(output.parent_path().empty() ? "." : output.parent_path(), ec))
         problems.emplace_back(kExitOutput, options.output + ": the folder " + output.parent_path().string() +
                                                " does not exist");
+    if (intoFolder && fromStdin)
+        problems.emplace_back(kExitUsage, "standard input has no file name to write under in " + options.output +
+                                              "; name the output file, or write to standard output with -o -");
 
     int chosenMajor = 0;
-    if (!options.format.empty()) {
-        chosenMajor = majorFormatFor(options.format);
-        if (chosenMajor == 0)
-            problems.emplace_back(kExitUsage, "unknown --format " + options.format);
-    } else if (!intoFolder && output.has_extension()) {
-        chosenMajor = majorFormatFor(output.extension().string().substr(1));
+    try {
+        if (!options.format.empty()) {
+            chosenMajor = majorFormatFor(options.format);
+            if (chosenMajor == 0)
+                throw Failure(kExitUsage, "unknown --format " + options.format);
+        }
+        if (toStdout) {
+            if (chosenMajor == 0)
+                chosenMajor = SF_FORMAT_AU;  // streamable and lossless, with float samples
+            else if (!streamable(chosenMajor))
+                throw Failure(kExitUsage, "--format " + options.format + ": libsndfile cannot write " +
+                                              containerName(chosenMajor) + " to standard output; it writes " +
+                                              streamableNames() + " there (au, 32-bit float, when not told)");
+        } else if (!intoFolder) {
+            if (const int named = namedFormat(output, chosenMajor))
+                chosenMajor = named;
+        }
+    } catch (const Failure& failure) {
+        // Reported; the inputs are still checked, so that every problem shows at once.
+        problems.push_back(failure);
+        chosenMajor = toStdout ? SF_FORMAT_AU : 0;
     }
 
     std::vector<Job> jobs;
     std::map<fs::path, fs::path> written;  // output -> the input that goes there
     for (const fs::path& input : inputs) {
         try {
-            SoundReader reader(input);
-            if (reader.channels() > 2)
-                throw Failure(kExitInput, input.string() + ": has " + std::to_string(reader.channels()) +
+            auto reader = std::make_shared<SoundReader>(input);
+            if (reader->channels() > 2)
+                throw Failure(kExitInput, inputName(input) + ": has " + std::to_string(reader->channels()) +
                                               " channels; lumeno-render takes mono and stereo files");
             Job job;
             job.input = input;
-            job.channels = reader.channels();
-            job.sampleRate = reader.sampleRate();
-            job.frames = std::max<sf_count_t>(reader.frames(), 0);
-            const int major = chosenMajor ? chosenMajor : reader.major();
-            job.format = chooseFormat(major, options.subtype, reader.sampleRate());
+            if (isStandardStream(input))
+                job.stream = reader;
+            job.channels = reader->channels();
+            job.sampleRate = reader->sampleRate();
+            job.frames = std::max<sf_count_t>(reader->frames(), 0);
+            const int major = chosenMajor ? chosenMajor : reader->major();
+            job.format = chooseFormat(major, options.subtype, reader->sampleRate());
             if (intoFolder) {
+                // Under its own name, unless that name says another container.
                 fs::path name = input.filename();
-                if (major != reader.major())
+                const std::string extension = name.extension().string();
+                if (extension.size() < 2 || majorFormatFor(extension.substr(1)) != major)
                     name.replace_extension(extensionFor(major));
                 job.output = output / name;
             } else {
                 job.output = output;
+            }
+            if (toStdout) {
+                jobs.push_back(std::move(job));
+                continue;
             }
 
             const fs::path key = fs::weakly_canonical(job.output, ec);
@@ -145,10 +223,13 @@ std::vector<Job> planJobs(const Options& options, std::vector<Failure>& problems
             if (fs::exists(fs::symlink_status(job.output, ec))) {
                 if (fs::is_directory(job.output, ec))
                     throw Failure(kExitOutput, job.output.string() + ": is a folder");
-                for (const fs::path& other : inputs)
-                    if (fs::equivalent(job.output, other, ec))
-                        throw Failure(kExitOutput, job.output.string() + " is the input " + other.string() +
+                for (const fs::path& other : inputs) {
+                    // Standard input may be a file redirected into it.
+                    const fs::path source = isStandardStream(other) ? fs::path("/dev/stdin") : other;
+                    if (fs::equivalent(job.output, source, ec))
+                        throw Failure(kExitOutput, job.output.string() + " is the input " + inputName(other) +
                                                        "; an output never replaces an input");
+                }
                 if (!options.force)
                     throw Failure(kExitOutput, job.output.string() + " exists; --force replaces it");
             }
@@ -172,7 +253,7 @@ int renderJobs(const EffectLibrary& library, const std::vector<ParameterSetting>
     std::vector<std::string> names;
     std::vector<std::int64_t> frames;
     for (const Job& job : jobs) {
-        names.push_back(job.input.filename().string());
+        names.push_back(isStandardStream(job.input) ? inputName(job.input) : job.input.filename().string());
         frames.push_back(job.frames);
     }
     console.beginRun(names, frames);
@@ -190,7 +271,7 @@ int renderJobs(const EffectLibrary& library, const std::vector<ParameterSetting>
                     console.error(failure.what());
             } catch (const std::exception& e) {
                 codes[i] = kExitRenderFailed;
-                console.error(jobs[i].input.string() + ": " + e.what());
+                console.error(inputName(jobs[i].input) + ": " + e.what());
             }
         }
     };

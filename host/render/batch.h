@@ -4,28 +4,33 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "audiofile.h"
+#include "common.h"
 #include "console.h"
 #include "effect.h"
-#include "failure.h"
 #include "options.h"
 
 namespace render {
 
 struct Job {
-    fs::path input;
-    fs::path output;
+    fs::path input;   // "-": standard input
+    fs::path output;  // "-": standard output
+    // Standard input stays open from the planning on: it can be read once only.
+    std::shared_ptr<SoundReader> stream;
     int channels = 0;
     int sampleRate = 0;
     std::int64_t frames = 0;
     AudioFormat format;
 };
 
-// Expands folders, opens every input, names every output and checks it.
-// Every problem found is added to `problems`; the jobs are complete only
-// when there is none. Creates the output folder when the outputs go into one.
+// Expands folders, opens every input, names every output and checks it:
+// an output's extension names its format, and "-" (standard input, standard
+// output) stands alone. Every problem found is added to `problems`; the jobs
+// are complete only when there is none. Creates the output folder when the
+// outputs go into one.
 std::vector<Job> planJobs(const Options& options, std::vector<Failure>& problems);
 
 // Renders the jobs, options.jobs at a time. A failing file does not stop

@@ -28,11 +28,15 @@ std::string bar(double fraction, int width)
            std::string(static_cast<std::size_t>(width - filled), ' ') + "]";
 }
 
-// "name [#####     ]  42%" in at most `width` columns; long names lose their start.
+// "name [#####     ]  42%" in at most `width` columns; long names lose their
+// start. A negative fraction is a stream of unknown length: "   ?%".
 std::string barLine(std::string name, double fraction, int width)
 {
     char percent[8];
-    std::snprintf(percent, sizeof percent, " %3d%%", static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0));
+    if (fraction < 0.0)
+        std::snprintf(percent, sizeof percent, "    ?%%");
+    else
+        std::snprintf(percent, sizeof percent, " %3d%%", static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0));
     const int barWidth = std::max(10, width / 3);
     const int nameWidth = std::max(8, width - barWidth - 2 - 6 - 1);
     if (static_cast<int>(name.size()) > nameWidth)
@@ -41,7 +45,8 @@ std::string barLine(std::string name, double fraction, int width)
     return name + " " + bar(fraction, barWidth) + percent;
 }
 
-double fractionOf(std::int64_t done, std::int64_t total) { return total > 0 ? double(done) / double(total) : 0.0; }
+// -1 when the total is unknown (0 frames: a pipe's header need not say).
+double fractionOf(std::int64_t done, std::int64_t total) { return total > 0 ? double(done) / double(total) : -1.0; }
 
 }  // namespace
 

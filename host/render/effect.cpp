@@ -7,12 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "failure.h"
-#include "lowercase.h"
+#include "common.h"
 
 namespace render {
 
 namespace {
+
+// How Lumeno introduces itself to every host: its unique ID and its vendor
+// string. A renamed copy is still Lumeno; another effect that calls itself
+// Lumeno is not.
+constexpr VstInt32 kLumenoUniqueId = 5329484;
+const char* const kLumenoVendor = "Quorrel";
 
 std::string trimmed(const std::string& text)
 {
@@ -54,11 +59,13 @@ std::shared_ptr<vsthost::Plugin> openInstance(const std::shared_ptr<vsthost::Lib
 
 }  // namespace
 
-EffectLibrary::EffectLibrary(const std::string& path) : path_(path)
+EffectLibrary::EffectLibrary(const std::string& path, bool knownLumeno) : path_(path)
 {
     vsthost::LoadError error = vsthost::LoadError::None;
     std::string detail;
-    library_ = vsthost::Library::open(path, error, &detail);
+    // A bare file name is a file here, not a name for the loader to search.
+    const std::string loadable = path.find('/') == std::string::npos ? "./" + path : path;
+    library_ = vsthost::Library::open(loadable, error, &detail);
     if (!library_)
         throw Failure(kExitPlugin, loadFailure(path, error, detail));
 
@@ -71,7 +78,7 @@ EffectLibrary::EffectLibrary(const std::string& path) : path_(path)
     if (!effect->processReplacing && !effect->process)
         throw Failure(kExitPlugin, path + ": the plug-in has no processing routine");
     effectName_ = probe->effectName();
-    isLumeno_ = lowerCase(effectName_) == "lumeno";
+    isLumeno_ = knownLumeno || (effect->uniqueID == kLumenoUniqueId && probe->vendorString() == kLumenoVendor);
     for (VstInt32 i = 0; i < probe->numParams(); ++i)
         names_.push_back(probe->parameterName(i));
 }

@@ -1,9 +1,8 @@
-#include "interrupt.h"
 
 #include <atomic>
 #include <csignal>
 
-#include "failure.h"
+#include "common.h"
 
 namespace render {
 

@@ -1,10 +1,10 @@
-#include "locate.h"
+#include "effect.h"
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "failure.h"
+#include "common.h"
 
 namespace render {
 

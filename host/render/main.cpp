@@ -5,12 +5,10 @@
 #include <vector>
 
 #include "batch.h"
+#include "common.h"
 #include "console.h"
 #include "demo.h"
 #include "effect.h"
-#include "failure.h"
-#include "interrupt.h"
-#include "locate.h"
 #include "options.h"
 
 int main(int argc, char** argv)
@@ -27,7 +25,8 @@ int main(int argc, char** argv)
         if (options.demo)
             return runDemo(options.demoDir, options.force, options.blockSize, console);
 
-        const EffectLibrary library(options.edition ? editionLibrary(options.edition) : options.pluginPath);
+        const EffectLibrary library(options.edition ? editionLibrary(options.edition) : options.pluginPath,
+                                    options.edition != 0);
         const std::vector<ParameterSetting> settings = library.resolve(options.settings);
         if (options.list) {
             printParameterTable(library.parameters(settings));

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "failure.h"
+#include "common.h"
 
 namespace render {
 
@@ -15,7 +15,9 @@ const char* const kDescription =
     "Processes audio files through a stereo VST2 effect, Lumeno first.\n"
     "\n"
     "  lumeno-render --edition 3 song.wav -o song-novocal.wav\n"
+    "  lumeno-render --edition 1 song.mp3 -o song-novocal.mp3 --subtype mp3-cbr\n"
     "  lumeno-render --edition 2 --set \"Strength=1\" album/ -o album-novocal/ -j 4\n"
+    "  ffmpeg -i song.m4a -f wav - | lumeno-render --edition 3 - -o - | ffmpeg -i - out.m4a\n"
     "  lumeno-render --plugin /usr/lib/vst/3BandEQ-vst.so --list\n"
     "  lumeno-render --demo";
 
@@ -23,7 +25,13 @@ const char* const kFooter =
     "Each input goes through a fresh instance of the plug-in and comes out with as many\n"
     "frames as it has, always in stereo. Several inputs, or a folder, go into the output\n"
     "folder under their own names. Outputs are written to a temporary file and renamed\n"
-    "when complete.\n"
+    "when complete. An output's extension names its format (.wav, .flac, .aiff, .ogg,\n"
+    ".mp3, ...); one that names no format lumeno-render writes is refused.\n"
+    "\n"
+    "\"-\" as the input reads standard input (WAV, AU, Ogg or MP3; not FLAC), as the output\n"
+    "writes standard output: Sun AU with 32-bit float samples unless --format says flac,\n"
+    "ogg or mp3 (libsndfile cannot write WAV to a pipe). Messages and progress go to\n"
+    "standard error only.\n"
     "\n"
     "Exit codes:\n"
     "  0    every file rendered (or the list or the demo printed)\n"
@@ -50,10 +58,13 @@ int parseOptions(int argc, char** argv, Options& options)
                         ->check(CLI::Range(1, 3))
                         ->type_name("N");
     plugin->excludes(edition);
-    auto* inputs = app.add_option("inputs", options.inputs, "Audio files (WAV, FLAC, AIFF, OGG, ...) or folders of them")
+    auto* inputs = app.add_option("inputs", options.inputs,
+                                  "Audio files (WAV, FLAC, AIFF, OGG, MP3, ...) or folders of them; - reads\n"
+                                  "standard input")
                        ->type_name("IN...");
     auto* output = app.add_option("-o,--output", options.output,
-                                  "Output file; a folder for several inputs or a folder input")
+                                  "Output file; a folder for several inputs or a folder input; - writes\n"
+                                  "standard output")
                        ->type_name("OUT");
     auto* set = app.add_option("--set", options.settings,
                                "Set a parameter to a host value 0..1, by its name as --list shows it\n"
@@ -67,12 +78,14 @@ int parseOptions(int argc, char** argv, Options& options)
         ->check(CLI::Range(1, 1 << 20))
         ->capture_default_str();
     auto* format = app.add_option("--format", options.format,
-                                  "Output container (wav, flac, aiff, ogg, w64, caf, ...); default: from the\n"
-                                  "output's file name, else that of the input")
+                                  "Output container (wav, flac, aiff, ogg, mp3, w64, caf, ...); default: from\n"
+                                  "the output's file name, else that of the input; au on standard output")
                        ->type_name("NAME");
     auto* subtype = app.add_option("--subtype", options.subtype,
-                                   "Output samples: float, double, pcm16, pcm24, pcm32, vorbis, opus; default:\n"
-                                   "float, or pcm24 for FLAC and vorbis for OGG, which hold no float")
+                                   "Output samples: float, double, pcm16, pcm24, pcm32, vorbis, opus, or mp3\n"
+                                   "with its bit rate: mp3-cbr (constant), mp3-abr (average), mp3-vbr\n"
+                                   "(variable, the same as mp3); default: float, or pcm24 for FLAC, vorbis\n"
+                                   "for OGG and mp3 for MP3, which hold no float")
                         ->type_name("NAME");
     auto* jobs = app.add_option("-j,--jobs", options.jobs, "Files rendered at once, one instance each (default: cores)")
                      ->check(CLI::Range(1u, 1024u))

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "block_render.h"
 #include "vsthost.h"
 
 namespace {
@@ -98,11 +99,8 @@ Audio testSignal()
     audio.rate = kRate;
     audio.samples.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
     const double twoPi = 2.0 * std::acos(-1.0);
-    std::uint32_t state = 0x4C554Du;
-    auto noise = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<std::int32_t>(state) >> 8) / static_cast<float>(1 << 24);
-    };
+    lumeno_test::Lcg rng(0x4C554Du);
+    auto noise = [&rng] { return 0.5f * rng.bipolar(); };
     for (int n = 0; n < frames; ++n) {
         float left = 0.0f;
         float right = 0.0f;
@@ -201,36 +199,25 @@ int render(const std::string& pluginPath, const std::string& inPath, const std::
         plugin->setParameter(index, value);
     plugin->resume();
 
-    const std::size_t frames = in.frames();
+    lumeno_test::Stereo input(in.frames());
+    for (std::size_t n = 0; n < in.frames(); ++n) {
+        input.left[n] = in.samples[2 * n];
+        input.right[n] = in.samples[2 * n + 1];
+    }
+    const lumeno_test::Stereo rendered = lumeno_test::renderInBlocks(*plugin, input, block);
     Audio out;
     out.channels = 2;
     out.rate = in.rate;
-    out.samples.assign(in.samples.size(), 0.0f);
-    std::vector<float> inL(static_cast<std::size_t>(block)), inR(inL.size()), outL(inL.size()), outR(inL.size());
-    for (std::size_t first = 0; first < frames; first += static_cast<std::size_t>(block)) {
-        const std::size_t count = std::min(frames - first, static_cast<std::size_t>(block));
-        for (std::size_t n = 0; n < count; ++n) {
-            inL[n] = in.samples[2 * (first + n)];
-            inR[n] = in.samples[2 * (first + n) + 1];
-        }
-        float* inputs[2] = {inL.data(), inR.data()};
-        float* outputs[2] = {outL.data(), outR.data()};
-        plugin->processReplacing(inputs, outputs, static_cast<VstInt32>(count));
-        for (std::size_t n = 0; n < count; ++n) {
-            out.samples[2 * (first + n)] = outL[n];
-            out.samples[2 * (first + n) + 1] = outR[n];
-        }
+    out.samples.resize(in.samples.size());
+    for (std::size_t n = 0; n < in.frames(); ++n) {
+        out.samples[2 * n] = rendered.left[n];
+        out.samples[2 * n + 1] = rendered.right[n];
     }
     plugin->suspend();
     return writeWav(outPath, out) ? 0 : 1;
 }
 
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using lumeno_test::bitsOf;
 
 enum class BusModel { Exact, Mixed, MixedFtz, Flushed };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 
 using lumeno_test::allEditions;
@@ -36,17 +37,6 @@ std::vector<Control> controlsOf(int edition)
             {"Strength", "%", 0.8f, "80.00000"},  {"Output", "dB", 0.5f, "0.000000"}};
 }
 
-// Indices by control, per edition.
-struct Indices {
-    int lowCut, highCut, strength, lowGain, highGain, output;  // -1 where the edition has none
-};
-Indices indicesOf(int edition)
-{
-    if (edition == 1)
-        return {0, 1, 2, -1, -1, -1};
-    return {0, 2, 4, 1, 3, 5};
-}
-
 class ParametersTest : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override
@@ -56,7 +46,7 @@ protected:
     }
     std::string display(int index) { return plugin->parameterDisplay(index); }
     std::unique_ptr<vsthost::Plugin> plugin;
-    const Indices idx = indicesOf(GetParam().number);
+    const lumeno_test::Indices& idx = GetParam().index;
 };
 
 TEST_P(ParametersTest, NamesLabelsAndDefaultsAsTheHostReceivesThem)
@@ -80,67 +70,77 @@ TEST_P(ParametersTest, NamesLabelsAndDefaultsAsTheHostReceivesThem)
     }
 }
 
-TEST_P(ParametersTest, LowCutStoresTheSquareAboveItsFloorAndReadsBackWhatWasSet)
-{
-    struct Case {
-        float set;
-        const char* display;
-    };
-    // The float nearest the threshold 0.05477225575 lies below it and stores
-    // the floor; compared in float it would store 0.0029999998 (14.99999 Hz).
-    const float nearestThreshold = 0.05477225575f;
-    const Case cases[] = {
-        {0.5f, "1250.000"},  {1.0f, "5000.000"},   {0.0f, "15.00000"},     {0.05f, "15.00000"},
-        {-3.0f, "15.00000"}, {0.06f, "18.00000"},  {nearestThreshold, "15.00000"},
-        {1.5f, "11250.00"},  {2.0f, "20000.00"},  // 1.5 stores 2.25, 2 stores 4
-    };
-    for (const auto& c : cases) {
-        plugin->setParameter(idx.lowCut, c.set);
-        EXPECT_EQ(display(idx.lowCut), c.display) << c.set;
-        EXPECT_EQ(plugin->getParameter(idx.lowCut), c.set);
-    }
-}
+// Each control's rule as the host sees it: what it reads back and what the
+// display shows after a set. The low cut stores the square of the host value,
+// never below the floor 0.003, and reads back what the host set; the high cut
+// has the floor 0.25; the others store the host value as it comes. No control
+// has a ceiling.
+using lumeno_test::Indices;
 
-TEST_P(ParametersTest, HighCutHasAFloorAndNoCeiling)
-{
-    struct Case {
-        float set;
-        float readBack;
-        const char* display;
-    };
-    const Case cases[] = {{0.1f, 0.25f, "5000.000"}, {0.25f, 0.25f, "5000.000"}, {-1.0f, 0.25f, "5000.000"},
-                          {1.0f, 1.0f, "20000.00"},  {1.5f, 1.5f, "30000.00"},   {0.8f, 0.8f, "16000.00"}};
-    for (const auto& c : cases) {
-        plugin->setParameter(idx.highCut, c.set);
-        EXPECT_EQ(plugin->getParameter(idx.highCut), c.readBack) << c.set;
-        EXPECT_EQ(display(idx.highCut), c.display) << c.set;
-    }
-}
+struct RuleCase {
+    int Indices::*control;
+    float set;
+    float readBack;
+    const char* display;
+};
 
-TEST_P(ParametersTest, StrengthGainsAndOutputStoreTheHostValueUnchanged)
+// The float nearest the threshold 0.05477225575 lies below it and stores
+// the floor; compared in float it would store 0.0029999998 (14.99999 Hz).
+constexpr float kNearestThreshold = 0.05477225575f;
+
+const RuleCase kRuleCases[] = {
+    {&Indices::lowCut, 0.5f, 0.5f, "1250.000"},
+    {&Indices::lowCut, 1.0f, 1.0f, "5000.000"},
+    {&Indices::lowCut, 0.0f, 0.0f, "15.00000"},
+    {&Indices::lowCut, 0.05f, 0.05f, "15.00000"},
+    {&Indices::lowCut, -3.0f, -3.0f, "15.00000"},
+    {&Indices::lowCut, 0.06f, 0.06f, "18.00000"},
+    {&Indices::lowCut, kNearestThreshold, kNearestThreshold, "15.00000"},
+    {&Indices::lowCut, 1.5f, 1.5f, "11250.00"},  // stores 2.25
+    {&Indices::lowCut, 2.0f, 2.0f, "20000.00"},  // stores 4
+    {&Indices::highCut, 0.1f, 0.25f, "5000.000"},
+    {&Indices::highCut, 0.25f, 0.25f, "5000.000"},
+    {&Indices::highCut, -1.0f, 0.25f, "5000.000"},
+    {&Indices::highCut, 1.0f, 1.0f, "20000.00"},
+    {&Indices::highCut, 1.5f, 1.5f, "30000.00"},
+    {&Indices::highCut, 0.8f, 0.8f, "16000.00"},
+    // Fuzzing found 1e8: the "Huge!" limit 99999999 rounds to exactly 1e8 as a
+    // float, so a float comparison let nine digits and a terminator overrun
+    // the eight-character text.
+    {&Indices::highCut, 5000.0f, 5000.0f, "Huge!"},  // 1e8 Hz
+    {&Indices::strength, 1.0f, 1.0f, "100.0000"},
+    {&Indices::strength, 0.0f, 0.0f, "0.000000"},
+    {&Indices::strength, 1.5f, 1.5f, "150.0000"},
+    {&Indices::strength, -0.25f, -0.25f, "-25.0000"},
+    {&Indices::strength, 1e6f, 1e6f, "Huge!"},              // 1e8 percent
+    {&Indices::strength, 999999.0f, 999999.0f, "99999904"},  // 99999900 rounds to the float 99999904
+    {&Indices::strength, -100000.0f, -100000.0f, "Huge!"},  // -1e7
+    {&Indices::lowGain, 0.5f, 0.5f, "-6.02059"},  // 20 log10 0.5 = -6.0205999...
+    {&Indices::lowGain, 0.0f, 0.0f, "-oo"},
+    {&Indices::lowGain, -2.0f, -2.0f, "-oo"},
+    {&Indices::lowGain, 1.5f, 1.5f, "3.521825"},  // 20 log10 1.5 = 3.5218251...
+    {&Indices::highGain, 0.5f, 0.5f, "-6.02059"},
+    {&Indices::highGain, 0.0f, 0.0f, "-oo"},
+    {&Indices::highGain, -2.0f, -2.0f, "-oo"},
+    {&Indices::highGain, 1.5f, 1.5f, "3.521825"},
+    {&Indices::output, 1.0f, 1.0f, "6.020599"},  // shown doubled: 20 log10 2
+    {&Indices::output, 0.0f, 0.0f, "-oo"},
+    {&Indices::output, 0.25f, 0.25f, "-6.02059"},
+};
+
+TEST_P(ParametersTest, EachControlReadsBackAndShowsWhatItsRuleGives)
 {
-    struct Case {
-        int index;
-        float set;
-        const char* display;
-    };
-    std::vector<Case> cases = {{idx.strength, 1.0f, "100.0000"}, {idx.strength, 0.0f, "0.000000"},
-                               {idx.strength, 1.5f, "150.0000"}, {idx.strength, -0.25f, "-25.0000"}};
-    if (GetParam().number != 1) {
-        for (int gain : {idx.lowGain, idx.highGain}) {
-            cases.push_back({gain, 0.5f, "-6.02059"});  // 20 log10 0.5 = -6.0205999...
-            cases.push_back({gain, 0.0f, "-oo"});
-            cases.push_back({gain, -2.0f, "-oo"});
-            cases.push_back({gain, 1.5f, "3.521825"});  // 20 log10 1.5 = 3.5218251...
-        }
-        cases.push_back({idx.output, 1.0f, "6.020599"});  // shown doubled: 20 log10 2
-        cases.push_back({idx.output, 0.0f, "-oo"});
-        cases.push_back({idx.output, 0.25f, "-6.02059"});
-    }
-    for (const auto& c : cases) {
-        plugin->setParameter(c.index, c.set);
-        EXPECT_EQ(plugin->getParameter(c.index), c.set) << c.index;
-        EXPECT_EQ(display(c.index), c.display) << c.index << " " << c.set;
+    for (const RuleCase& c : kRuleCases) {
+        const int index = idx.*c.control;
+        if (index < 0)
+            continue;  // edition 1 has no gains and no output
+        SCOPED_TRACE(testing::Message() << "index " << index << " set to " << c.set);
+        plugin->setParameter(index, c.set);
+        EXPECT_EQ(plugin->getParameter(index), c.readBack);
+        PoisonedBuffer text;
+        plugin->dispatch(effGetParamDisplay, index, 0, text.data());
+        EXPECT_STREQ(text.data(), c.display);
+        EXPECT_EQ(text.written(), std::size_t{kVstMaxParamStrLen + 1});
     }
 }
 
@@ -174,27 +174,10 @@ TEST_P(ParametersTest, IndicesOutsideTheEditionChangeNothingAndWriteNothing)
         EXPECT_EQ(display(i), before[static_cast<std::size_t>(i)]);
 }
 
-// Process a fixed seeded signal; used to compare instances.
-std::vector<float> render(const vsthost::Plugin& plugin)
+// A fixed seeded signal through an instance in blocks of 512.
+lumeno_test::Stereo render(const vsthost::Plugin& plugin)
 {
-    const int frames = 2048;
-    std::vector<float> left(frames), right(frames), outL(frames), outR(frames);
-    unsigned state = 12345;
-    for (int i = 0; i < frames; ++i) {
-        state = state * 1103515245u + 12345u;
-        left[static_cast<std::size_t>(i)] = static_cast<float>((state >> 9) & 0xFFFF) / 65536.0f - 0.5f;
-        right[static_cast<std::size_t>(i)] = 0.7f * left[static_cast<std::size_t>(i)] +
-                                             0.1f * std::sin(static_cast<float>(i) * 0.05f);
-    }
-    float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    for (int done = 0; done < frames; done += 512) {
-        float* inBlock[2] = {in[0] + done, in[1] + done};
-        float* outBlock[2] = {out[0] + done, out[1] + done};
-        plugin.processReplacing(inBlock, outBlock, 512);
-    }
-    outL.insert(outL.end(), outR.begin(), outR.end());
-    return outL;
+    return lumeno_test::renderInBlocks(plugin, lumeno_test::noise(2048, 12345), 512);
 }
 
 TEST_P(ParametersTest, SavedAndRestoredInstancesKeepEveryControl)
@@ -221,7 +204,7 @@ TEST_P(ParametersTest, SavedAndRestoredInstancesKeepEveryControl)
         auto fresh = createInstance(GetParam());
         for (int i = 0; i < fresh->numParams(); ++i)
             fresh->setParameter(i, restored->getParameter(i));
-        EXPECT_EQ(render(*fresh), expected);
+        EXPECT_TRUE(render(*fresh) == expected);
         current = std::move(restored);
     }
 }

@@ -5,75 +5,28 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <random>
 #include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 #include "reference_processor.h"
 
 using lumeno_test::allEditions;
+using lumeno_test::allFinite;
+using lumeno_test::append;
 using lumeno_test::createInstance;
 using lumeno_test::Edition;
+using lumeno_test::noise;
+using lumeno_test::processBlock;
+using lumeno_test::render;
+using lumeno_test::renderInBlocks;
+using lumeno_test::Stereo;
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-struct Stereo {
-    std::vector<float> left, right;
-    explicit Stereo(std::size_t frames = 0, float l = 0.0f, float r = 0.0f) : left(frames, l), right(frames, r) {}
-    std::size_t frames() const { return left.size(); }
-    bool operator==(const Stereo& o) const { return bitsEqual(left, o.left) && bitsEqual(right, o.right); }
-    static bool bitsEqual(const std::vector<float>& a, const std::vector<float>& b)
-    {
-        // An empty vector's data() may be null, which memcmp must not get.
-        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
-    }
-};
-
-Stereo noise(std::size_t frames, unsigned seed, float level = 0.5f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-level, level);
-    Stereo s(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
-        s.left[i] = u(rng);
-        s.right[i] = 0.6f * s.left[i] + 0.4f * u(rng);
-    }
-    return s;
-}
-
-// Frames [first, first + count) of input through processReplacing, separate buffers.
-Stereo processRange(const vsthost::Plugin& plugin, Stereo& input, std::size_t first, int count)
-{
-    Stereo out(count > 0 ? static_cast<std::size_t>(count) : 0);
-    float* in[2] = {input.left.data() + first, input.right.data() + first};
-    float* o[2] = {out.left.data(), out.right.data()};
-    plugin.processReplacing(in, o, count);
-    return out;
-}
-
-Stereo process(const vsthost::Plugin& plugin, Stereo input)
-{
-    return processRange(plugin, input, 0, static_cast<int>(input.frames()));
-}
-
-void append(Stereo& to, const Stereo& from)
-{
-    to.left.insert(to.left.end(), from.left.begin(), from.left.end());
-    to.right.insert(to.right.end(), from.right.begin(), from.right.end());
-}
-
-bool allFinite(const Stereo& s)
-{
-    for (std::size_t i = 0; i < s.frames(); ++i)
-        if (!std::isfinite(s.left[i]) || !std::isfinite(s.right[i]))
-            return false;
-    return true;
-}
 
 // Sets the controls; the low cut is given as the host value, and the stored
 // control it becomes (its square, or the floor for 0) is returned in place.
@@ -92,11 +45,10 @@ void applyControls(const vsthost::Plugin& plugin, int edition, reference::Contro
         plugin.setParameter(i, values[i]);
 }
 
-int strengthIndex(int edition) { return edition == 1 ? 2 : 4; }
-
 class ProcessingTest : public ::testing::TestWithParam<Edition> {
 protected:
     int edition() const { return GetParam().number; }
+    int strengthIndex() const { return GetParam().index.strength; }
 };
 
 TEST_P(ProcessingTest, AgreesBitForBitWithTheSecondFormulation)
@@ -122,7 +74,7 @@ TEST_P(ProcessingTest, AgreesBitForBitWithTheSecondFormulation)
         applyControls(*plugin, edition(), c);
         for (int frames : blockSizes) {
             SCOPED_TRACE(testing::Message() << "step " << step++ << ", block of " << frames);
-            const Stereo got = processRange(*plugin, input, position, frames);
+            const Stereo got = processBlock(*plugin, input, position, frames);
             Stereo want(got.frames());
             ref.process(c, input.left.data() + position, input.right.data() + position, want.left.data(),
                         want.right.data(), frames);
@@ -146,13 +98,13 @@ TEST_P(ProcessingTest, StrengthZeroLeavesTheMixAsItCame)
     // are at 0 dB and pass their input on.
     auto plugin = createInstance(GetParam());
     ASSERT_TRUE(plugin);
-    plugin->setParameter(strengthIndex(edition()), 0.0f);
+    plugin->setParameter(strengthIndex(), 0.0f);
     if (edition() == 3) {
-        const Stereo first = process(*plugin, Stereo(1, 1.0f, 0.0f));
+        const Stereo first = render(*plugin, Stereo(1, 1.0f, 0.0f));
         EXPECT_EQ(first.left[0], 0.75f);
         EXPECT_EQ(first.right[0], 0.25f);
-        const Stereo centre = process(*plugin, Stereo(500, 0.3f, 0.3f));
-        const Stereo side = process(*plugin, Stereo(500, 0.4f, -0.4f));
+        const Stereo centre = render(*plugin, Stereo(500, 0.3f, 0.3f));
+        const Stereo side = render(*plugin, Stereo(500, 0.4f, -0.4f));
         for (std::size_t i = 0; i < 500; ++i) {
             EXPECT_NEAR(centre.left[i], 0.3f, 1e-6f) << i;
             EXPECT_NEAR(centre.right[i], 0.3f, 1e-6f) << i;
@@ -161,14 +113,14 @@ TEST_P(ProcessingTest, StrengthZeroLeavesTheMixAsItCame)
         }
         return;
     }
-    const Stereo out = process(*plugin, Stereo(2000, 0.5f, 0.25f));
+    const Stereo out = render(*plugin, Stereo(2000, 0.5f, 0.25f));
     for (std::size_t i = 0; i < out.frames(); ++i) {
         ASSERT_EQ(out.left[i], 0.5f) << i;
         ASSERT_EQ(out.right[i], 0.25f) << i;
     }
     if (edition() == 2) {
         plugin->setParameter(5, 1.0f);
-        const Stereo louder = process(*plugin, Stereo(100, 0.5f, 0.25f));
+        const Stereo louder = render(*plugin, Stereo(100, 0.5f, 0.25f));
         EXPECT_EQ(louder.left[99], 1.0f);
         EXPECT_EQ(louder.right[99], 0.5f);
     }
@@ -181,11 +133,11 @@ TEST_P(ProcessingTest, SideOnlySignalPassesTheFiltersBy)
         ASSERT_TRUE(plugin);
         if (edition() != 1)
             plugin->setParameter(5, output);
-        plugin->setParameter(strengthIndex(edition()), 0.37f);
+        plugin->setParameter(strengthIndex(), 0.37f);
         Stereo input = noise(3000, 5);
         for (std::size_t i = 0; i < input.frames(); ++i)
             input.right[i] = -input.left[i];
-        const Stereo out = process(*plugin, input);
+        const Stereo out = render(*plugin, input);
         for (std::size_t i = 0; i < out.frames(); ++i) {
             const double l = input.left[i];
             const float expected = edition() == 1   ? input.left[i]
@@ -197,38 +149,62 @@ TEST_P(ProcessingTest, SideOnlySignalPassesTheFiltersBy)
     }
 }
 
+// However the host cuts a signal into blocks, the output equals that of one
+// unbroken block: each block designs the same coefficients and the histories
+// carry on.
+struct Cutting {
+    const char* what;
+    std::size_t frames;
+    unsigned seed;
+    float level;
+    std::vector<int> blocks;  // then the rest in one block
+};
+
 TEST_P(ProcessingTest, ResultDoesNotDependOnHowTheHostCutsBlocks)
 {
-    Stereo input = noise(6000, 17);
-    auto whole = createInstance(GetParam());
-    auto split = createInstance(GetParam());
-    ASSERT_TRUE(whole && split);
-    const Stereo expected = process(*whole, input);
-
-    Stereo got;
-    const int cuts[] = {1, 0, 31, 1024, -1, 0, 7, 2000, 5};
-    std::size_t position = 0;
-    for (int frames : cuts) {
-        append(got, processRange(*split, input, position, frames));
-        if (frames > 0)
-            position += static_cast<std::size_t>(frames);
+    const Cutting cases[] = {
+        {"uneven blocks, empty and negative ones among them", 6000, 17, 0.5f, {1, 0, 31, 1024, -1, 0, 7, 2000, 5}},
+        // A loud signal leaves large but finite histories: the check for
+        // non-finite ones at every block start must leave them be.
+        {"a loud signal in blocks of 64", 4096, 59, 1.0e4f, std::vector<int>(64, 64)},
+        {"a frame at a time", 300, 19, 0.5f, std::vector<int>(300, 1)},
+    };
+    for (const Cutting& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto whole = createInstance(GetParam());
+        auto split = createInstance(GetParam());
+        ASSERT_TRUE(whole && split);
+        const Stereo input = noise(c.frames, c.seed, c.level);
+        EXPECT_TRUE(renderInBlocks(*split, input, c.blocks) == render(*whole, input));
     }
-    append(got, processRange(*split, input, position, static_cast<int>(input.frames() - position)));
-    EXPECT_TRUE(got == expected);
 }
 
+// Blocks of no frames or a negative count leave every buffer as it was, and
+// the next block carries on from the same histories. Fuzzing found the
+// count of frames overflowing when counted down from INT32_MIN.
 TEST_P(ProcessingTest, EmptyAndNegativeBlocksTouchNoSample)
 {
     auto plugin = createInstance(GetParam());
-    ASSERT_TRUE(plugin);
-    for (int frames : {0, -1, -1000, std::numeric_limits<int>::min()}) {
-        Stereo in(4, 1.0f, 2.0f), out(4, 7.0f, 9.0f);
-        float* i[2] = {in.left.data(), in.right.data()};
-        float* o[2] = {out.left.data(), out.right.data()};
-        plugin->processReplacing(i, o, frames);
-        EXPECT_TRUE(out == Stereo(4, 7.0f, 9.0f)) << frames;
-        EXPECT_TRUE(in == Stereo(4, 1.0f, 2.0f)) << frames;
+    auto untouched = createInstance(GetParam());
+    ASSERT_TRUE(plugin && untouched);
+    const Stereo first = noise(300, 61), next = noise(300, 67);
+    EXPECT_TRUE(render(*plugin, first) == render(*untouched, first));
+    constexpr int kMin = std::numeric_limits<int>::min();
+    for (int frames : {0, -1, -1000, kMin + 1, kMin}) {
+        for (bool accumulating : {false, true}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames" << (accumulating ? ", accumulating" : ""));
+            Stereo in(4, 1.0f, 2.0f), out(4, 7.0f, 9.0f);
+            float* i[2] = {in.left.data(), in.right.data()};
+            float* o[2] = {out.left.data(), out.right.data()};
+            if (accumulating)
+                plugin->processAccumulating(i, o, frames);
+            else
+                plugin->processReplacing(i, o, frames);
+            EXPECT_TRUE(out == Stereo(4, 7.0f, 9.0f));
+            EXPECT_TRUE(in == Stereo(4, 1.0f, 2.0f));
+        }
     }
+    EXPECT_TRUE(render(*plugin, next) == render(*untouched, next)) << "the histories carry on";
 }
 
 TEST_P(ProcessingTest, InPlaceAndCrossedBuffersGiveTheSameResult)
@@ -236,7 +212,7 @@ TEST_P(ProcessingTest, InPlaceAndCrossedBuffersGiveTheSameResult)
     const Stereo input = noise(3000, 23);
     auto separate = createInstance(GetParam());
     ASSERT_TRUE(separate);
-    const Stereo expected = process(*separate, input);
+    const Stereo expected = render(*separate, input);
 
     auto inPlace = createInstance(GetParam());
     Stereo buffers = input;
@@ -250,8 +226,8 @@ TEST_P(ProcessingTest, InPlaceAndCrossedBuffersGiveTheSameResult)
     float* in[2] = {swapped.left.data(), swapped.right.data()};
     float* out[2] = {swapped.right.data(), swapped.left.data()};
     crossed->processReplacing(in, out, static_cast<int>(swapped.frames()));
-    EXPECT_TRUE(Stereo::bitsEqual(swapped.right, expected.left));
-    EXPECT_TRUE(Stereo::bitsEqual(swapped.left, expected.right));
+    EXPECT_TRUE(lumeno_test::bitsEqual(swapped.right, expected.left));
+    EXPECT_TRUE(lumeno_test::bitsEqual(swapped.left, expected.right));
 }
 
 // Level change in dB of a steady sine, measured after the filters settle.
@@ -265,7 +241,7 @@ double levelChangeDb(int editionNumber, double hz, bool centre)
         input.left[i] = v;
         input.right[i] = centre ? v : -v;
     }
-    const Stereo out = process(*plugin, input);
+    const Stereo out = render(*plugin, input);
     double inEnergy = 0, outEnergy = 0;
     for (std::size_t i = frames / 2; i < frames; ++i) {
         inEnergy += static_cast<double>(input.left[i]) * input.left[i] + static_cast<double>(input.right[i]) * input.right[i];
@@ -317,8 +293,8 @@ TEST_P(ProcessingTest, ControlsFarAboveOneKeepEverySectionStable)
             for (int i = 0; i < count; ++i)
                 if (index == -1 || i == index)
                     plugin->setParameter(i, value);
-            Stereo out = process(*plugin, input);
-            append(out, process(*plugin, input));
+            Stereo out = render(*plugin, input);
+            append(out, render(*plugin, input));
             EXPECT_TRUE(allFinite(out)) << "control " << index << " at " << value;
         }
     }
@@ -333,8 +309,8 @@ TEST_P(ProcessingTest, RecoversFromANonFiniteSampleAtTheNextBlock)
             ASSERT_TRUE(plugin);
             Stereo input = noise(512, 41);
             (channel == 0 ? input.left : input.right)[100] = bad;
-            process(*plugin, input);
-            const Stereo after = process(*plugin, noise(2048, 43));
+            render(*plugin, input);
+            const Stereo after = render(*plugin, noise(2048, 43));
             EXPECT_TRUE(allFinite(after));
         }
     }
@@ -344,28 +320,12 @@ TEST_P(ProcessingTest, RecoversFromANotANumberControlOnceItIsFiniteAgain)
 {
     auto plugin = createInstance(GetParam());
     ASSERT_TRUE(plugin);
-    const int index = edition() == 3 ? strengthIndex(3) : 0;  // edition 3's strength sets the designs
+    const int index = edition() == 3 ? strengthIndex() : 0;  // edition 3's strength sets the designs
     plugin->setParameter(index, kNaN);
-    const Stereo during = process(*plugin, noise(256, 47));
+    const Stereo during = render(*plugin, noise(256, 47));
     EXPECT_FALSE(allFinite(during));
     plugin->setParameter(index, 0.5f);
-    EXPECT_TRUE(allFinite(process(*plugin, noise(2048, 53))));
-}
-
-TEST_P(ProcessingTest, FiniteHistoriesAreNeverCleared)
-{
-    // An instance that saw a NaN and recovered must now run exactly like one
-    // that never did, once both start from the same finite state: compare a
-    // long finite run split at arbitrary blocks with an unbroken one.
-    auto a = createInstance(GetParam());
-    auto b = createInstance(GetParam());
-    ASSERT_TRUE(a && b);
-    Stereo input = noise(4096, 59, 1.0e4f);
-    const Stereo whole = process(*a, input);
-    Stereo pieces;
-    for (std::size_t position = 0; position < input.frames(); position += 64)
-        append(pieces, processRange(*b, input, position, 64));
-    EXPECT_TRUE(pieces == whole);
+    EXPECT_TRUE(allFinite(render(*plugin, noise(2048, 53))));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEditions, ProcessingTest, ::testing::ValuesIn(allEditions()),

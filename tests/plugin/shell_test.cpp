@@ -6,42 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 
 using lumeno_test::allEditions;
 using lumeno_test::createInstance;
 using lumeno_test::Edition;
+using lumeno_test::noise;
 using lumeno_test::PoisonedBuffer;
+using lumeno_test::render;
+using lumeno_test::Stereo;
 
 namespace {
 
 constexpr VstInt32 kLumenoUniqueId = 5329484;
 
 class ShellTest : public ::testing::TestWithParam<Edition> {};
-
-// A short deterministic stereo signal.
-std::vector<float> testSignal(int frames, unsigned seed)
-{
-    std::vector<float> samples(static_cast<std::size_t>(frames));
-    unsigned state = seed;
-    for (float& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / static_cast<float>(1 << 23) * 0.5f;
-    }
-    return samples;
-}
-
-// Processes one block through processReplacing with separate buffers.
-std::vector<float> processBlock(const vsthost::Plugin& plugin, std::vector<float> left, std::vector<float> right)
-{
-    const int frames = static_cast<int>(left.size());
-    std::vector<float> outL(left.size()), outR(right.size());
-    float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    plugin.processReplacing(in, out, frames);
-    outL.insert(outL.end(), outR.begin(), outR.end());
-    return outL;
-}
 
 TEST_P(ShellTest, RecordCarriesTheConfiguration)
 {
@@ -183,19 +163,6 @@ TEST_P(ShellTest, BaseAnswersTheRequestsThePlugInLeavesToIt)
         EXPECT_EQ(plugin->dispatch(opcode), 0) << "opcode " << opcode;
 }
 
-TEST_P(ShellTest, HostSampleRateDoesNotReachTheDesigns)
-{
-    auto reference = createInstance(GetParam());
-    auto changed = createInstance(GetParam());
-    ASSERT_TRUE(reference && changed);
-    changed->setSampleRate(96000.0f);
-    changed->setBlockSize(64);
-    changed->dispatch(effOpen);
-    changed->setSampleRate(22050.0f);
-    const auto left = testSignal(300, 1), right = testSignal(300, 2);
-    EXPECT_EQ(processBlock(*changed, left, right), processBlock(*reference, left, right));
-}
-
 TEST_P(ShellTest, InstancesAreIndependent)
 {
     auto first = createInstance(GetParam());
@@ -206,27 +173,65 @@ TEST_P(ShellTest, InstancesAreIndependent)
     first->setParameter(GetParam().numParams - 1, 0.1f);
     EXPECT_EQ(second->programName(), "Default");
     EXPECT_NE(second->getParameter(GetParam().numParams - 1), first->getParameter(GetParam().numParams - 1));
-
-    auto third = createInstance(GetParam());
-    auto fourth = createInstance(GetParam());
-    const auto left = testSignal(256, 3), right = testSignal(256, 4);
-    const auto firstBlock = processBlock(*third, left, right);
-    processBlock(*third, right, left);  // the histories of the third move on
-    EXPECT_EQ(processBlock(*fourth, left, right), firstBlock);
 }
 
-TEST_P(ShellTest, SuspendAndResumeKeepTheFilterState)
+// Host requests that must leave the sound alone: done to one of two
+// instances before its first block and again between its two blocks, after
+// which both have made the same output.
+struct HostAction {
+    const char* what;
+    void (*act)(const vsthost::Plugin& plugin, const Edition& edition);
+};
+
+const HostAction kActionsThatChangeNoSound[] = {
+    // The designs run at 44100 Hz whatever the host's rate.
+    {"sample rate, block size and open",
+     [](const vsthost::Plugin& p, const Edition&) {
+         p.setSampleRate(96000.0f);
+         p.setBlockSize(64);
+         p.dispatch(effOpen);
+         p.setSampleRate(22050.0f);
+     }},
+    {"suspend and resume",
+     [](const vsthost::Plugin& p, const Edition&) {
+         p.suspend();
+         p.resume();
+         p.resume();
+     }},
+    {"another instance processing",
+     [](const vsthost::Plugin&, const Edition& edition) {
+         auto other = createInstance(edition);
+         ASSERT_TRUE(other);
+         render(*other, noise(256, 3));
+         render(*other, noise(256, 4));
+     }},
+    {"program name, texts and indices outside the edition",
+     [](const vsthost::Plugin& p, const Edition& edition) {
+         char name[] = "renamed";
+         p.dispatch(effSetProgramName, 0, 0, name);
+         for (VstInt32 i = -1; i <= edition.numParams; ++i) {
+             p.parameterName(i);
+             p.parameterLabel(i);
+             p.parameterDisplay(i);
+         }
+         p.setParameter(-1, 0.9f);
+         p.setParameter(edition.numParams, 0.9f);
+     }},
+};
+
+TEST_P(ShellTest, HostActionsThatChangeNoSound)
 {
-    auto plain = createInstance(GetParam());
-    auto toggled = createInstance(GetParam());
-    ASSERT_TRUE(plain && toggled);
-    const auto left = testSignal(200, 5), right = testSignal(200, 6);
-    processBlock(*plain, left, right);
-    processBlock(*toggled, left, right);
-    toggled->suspend();
-    toggled->resume();
-    toggled->resume();
-    EXPECT_EQ(processBlock(*toggled, right, left), processBlock(*plain, right, left));
+    const Stereo first = noise(300, 1), second = noise(300, 2);
+    for (const HostAction& action : kActionsThatChangeNoSound) {
+        SCOPED_TRACE(action.what);
+        auto plain = createInstance(GetParam());
+        auto acted = createInstance(GetParam());
+        ASSERT_TRUE(plain && acted);
+        action.act(*acted, GetParam());
+        EXPECT_TRUE(render(*acted, first) == render(*plain, first));
+        action.act(*acted, GetParam());
+        EXPECT_TRUE(render(*acted, second) == render(*plain, second));
+    }
 }
 
 TEST_P(ShellTest, DeprecatedProcessAddsIntoTheOutputs)
@@ -234,16 +239,16 @@ TEST_P(ShellTest, DeprecatedProcessAddsIntoTheOutputs)
     auto replacing = createInstance(GetParam());
     auto accumulating = createInstance(GetParam());
     ASSERT_TRUE(replacing && accumulating);
-    auto left = testSignal(300, 7), right = testSignal(300, 8);  // longer than one scratch chunk
-    const auto expected = processBlock(*replacing, left, right);
+    Stereo input = noise(300, 7);  // longer than one scratch chunk
+    const Stereo expected = render(*replacing, input);
 
-    std::vector<float> outL(300, 1.0f), outR(300, -2.0f);
-    float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    accumulating->processAccumulating(in, out, 300);
+    Stereo out(300, 1.0f, -2.0f);
+    float* in[2] = {input.left.data(), input.right.data()};
+    float* o[2] = {out.left.data(), out.right.data()};
+    accumulating->processAccumulating(in, o, 300);
     for (std::size_t i = 0; i < 300; ++i) {
-        EXPECT_EQ(outL[i], 1.0f + expected[i]) << i;
-        EXPECT_EQ(outR[i], -2.0f + expected[300 + i]) << i;
+        EXPECT_EQ(out.left[i], 1.0f + expected.left[i]) << i;
+        EXPECT_EQ(out.right[i], -2.0f + expected.right[i]) << i;
     }
 }
 

@@ -7,9 +7,9 @@ namespace lumeno_test {
 const std::vector<Edition>& allEditions()
 {
     static const std::vector<Edition> editions = {
-        {1, LUMENO_EDITION1_PATH, 3},
-        {2, LUMENO_EDITION2_PATH, 6},
-        {3, LUMENO_EDITION3_PATH, 6},
+        {1, LUMENO_EDITION1_PATH, 3, {0, 1, 2, -1, -1, -1}},
+        {2, LUMENO_EDITION2_PATH, 6, {0, 2, 4, 1, 3, 5}},
+        {3, LUMENO_EDITION3_PATH, 6, {0, 2, 4, 1, 3, 5}},
     };
     return editions;
 }

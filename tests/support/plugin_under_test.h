@@ -11,10 +11,18 @@
 
 namespace lumeno_test {
 
+// Where each control sits in an edition's parameter list (-1: the edition
+// has none): edition 1 numbers low cut, high cut, strength; editions 2 and 3
+// low cut, low gain, high cut, high gain, strength, output.
+struct Indices {
+    int lowCut, highCut, strength, lowGain, highGain, output;
+};
+
 struct Edition {
     int number;
     const char* path;     // the built library
     int numParams;
+    Indices index;
 };
 
 const std::vector<Edition>& allEditions();

@@ -3,10 +3,13 @@
 // Under ThreadSanitizer any unsynchronised access to shared state is a
 // report; in every build the output must stay finite for finite input,
 // whatever finite control values arrive in the middle of a block.
+//
+// Each thread does a fixed amount of work and waits for no other: how the
+// threads interleave, or whether they overlap at all, is up to the machine,
+// and nothing asserted here depends on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,12 +18,14 @@
 #include <vector>
 
 #include "plugin_under_test.h"
+#include "test_signal.h"
 
 namespace {
 
 using lumeno_test::Edition;
 
 constexpr int kBlocks = 3000;
+constexpr long kControlRounds = 20000;
 constexpr VstInt32 kMaxBlock = 256;
 
 // Finite control values over a wide range: mostly near the nominal 0..1,
@@ -55,12 +60,11 @@ struct ControlTraffic {
     long nonFiniteReads = 0;
     long malformedTexts = 0;
 
-    void run(const std::atomic<bool>& done, std::atomic<int>& started)
+    void run()
     {
         std::mt19937 rng(seed);
         const VstInt32 numParams = plugin->numParams();
-        started.fetch_add(1);
-        while (!done.load(std::memory_order_acquire)) {
+        for (long round = 0; round < kControlRounds; ++round) {
             const VstInt32 index = static_cast<VstInt32>(rng() % static_cast<unsigned>(numParams));
             plugin->setParameter(index, controlValue(rng));
             if (!std::isfinite(plugin->getParameter(static_cast<VstInt32>(rng() % static_cast<unsigned>(numParams)))))
@@ -95,30 +99,25 @@ TEST_P(ConcurrentHost, ControlTrafficDuringProcessingKeepsOutputFinite)
     plugin->dispatch(effOpen);
     plugin->resume();
 
-    std::atomic<bool> done{false};
-    std::atomic<int> started{0};
     ControlTraffic traffic[2] = {{plugin.get(), 11u, false}, {plugin.get(), 23u, true}};
     std::thread controls[2];
     for (int t = 0; t < 2; ++t)
-        controls[t] = std::thread([&, t] { traffic[t].run(done, started); });
+        controls[t] = std::thread([&, t] { traffic[t].run(); });
 
     // Audio thread: noise in -1..1, blocks of 0 to kMaxBlock frames, every
     // output sample checked.
     long nonFiniteSamples = 0;
     long frames = 0;
     std::thread audio([&] {
-        while (started.load() < 2)
-            std::this_thread::yield();
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        lumeno_test::Lcg rng(5);
         std::vector<float> in0(kMaxBlock), in1(kMaxBlock), out0(kMaxBlock), out1(kMaxBlock);
         float* inputs[2] = {in0.data(), in1.data()};
         float* outputs[2] = {out0.data(), out1.data()};
         for (int block = 0; block < kBlocks; ++block) {
-            const VstInt32 n = static_cast<VstInt32>(rng() % (kMaxBlock + 1));
+            const VstInt32 n = static_cast<VstInt32>(rng.next() % (kMaxBlock + 1));
             for (VstInt32 i = 0; i < n; ++i) {
-                in0[static_cast<std::size_t>(i)] = noise(rng);
-                in1[static_cast<std::size_t>(i)] = noise(rng);
+                in0[static_cast<std::size_t>(i)] = rng.bipolar();
+                in1[static_cast<std::size_t>(i)] = rng.bipolar();
             }
             plugin->processReplacing(inputs, outputs, n);
             for (VstInt32 i = 0; i < n; ++i) {
@@ -127,7 +126,6 @@ TEST_P(ConcurrentHost, ControlTrafficDuringProcessingKeepsOutputFinite)
             }
             frames += n;
         }
-        done.store(true, std::memory_order_release);
     });
 
     audio.join();
@@ -138,7 +136,7 @@ TEST_P(ConcurrentHost, ControlTrafficDuringProcessingKeepsOutputFinite)
     EXPECT_GT(frames, 0);
     EXPECT_EQ(nonFiniteSamples, 0) << "of " << frames << " frames";
     for (const ControlTraffic& t : traffic) {
-        EXPECT_GT(t.calls, 0);
+        EXPECT_EQ(t.calls, kControlRounds);
         EXPECT_EQ(t.nonFiniteReads, 0);
         EXPECT_EQ(t.malformedTexts, 0);
     }

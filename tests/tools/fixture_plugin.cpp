@@ -1,6 +1,9 @@
 // Test fixtures for lumeno-render, one library per variant: no entry point,
-// an entry point that returns no instance, and a valid mono (1-in/1-out)
-// effect that a stereo renderer must refuse.
+// an entry point that returns no instance, a valid mono (1-in/1-out) effect
+// that a stereo renderer must refuse, and a stereo pass-through that calls
+// itself Lumeno but is another vendor's, with another unique ID.
+#include <cstring>
+
 #include "aeffect.h"
 
 #if defined(_WIN32)
@@ -31,6 +34,46 @@ FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback)
     record.numPrograms = 1;
     record.numInputs = 1;
     record.numOutputs = 1;
+    record.flags = effFlagsCanReplacing;
+    return &record;
+}
+#elif defined(LUMENO_FIXTURE_IMPOSTOR)
+namespace {
+VstIntPtr LUMENO_VSTCALL dispatch(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
+{
+    if (opcode == effGetEffectName && ptr) {
+        std::strcpy(static_cast<char*>(ptr), "Lumeno");
+        return 1;
+    }
+    if (opcode == effGetVendorString && ptr) {
+        std::strcpy(static_cast<char*>(ptr), "Someone else");
+        return 1;
+    }
+    return 0;
+}
+void LUMENO_VSTCALL process(AEffect*, float** inputs, float** outputs, VstInt32 frames)
+{
+    for (int c = 0; c < 2; ++c)
+        for (VstInt32 i = 0; i < frames; ++i)
+            outputs[c][i] = inputs[c][i];
+}
+void LUMENO_VSTCALL setParameter(AEffect*, VstInt32, float) {}
+float LUMENO_VSTCALL getParameter(AEffect*, VstInt32) { return 0.0f; }
+}  // namespace
+
+FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback)
+{
+    static AEffect record{};
+    record.magic = kEffectMagic;
+    record.dispatcher = dispatch;
+    record.process = process;
+    record.processReplacing = process;
+    record.setParameter = setParameter;
+    record.getParameter = getParameter;
+    record.numPrograms = 1;
+    record.numInputs = 2;
+    record.numOutputs = 2;
+    record.uniqueID = 1234567;
     record.flags = effFlagsCanReplacing;
     return &record;
 }

@@ -11,14 +11,6 @@
 namespace render_test {
 namespace {
 
-std::string bytesOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // edition -> part -> level change in dB, from the printed tables.
 std::map<int, std::map<std::string, double>> tables(const std::string& out)
 {

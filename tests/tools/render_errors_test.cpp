@@ -52,6 +52,7 @@ protected:
         for (const char* folder : {"album", "other", "empty", "sub"})
             fs::create_directory(path(folder));
         writeAudio(path("album/x.wav"), testSignal(300, 3), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        writeAudio(path("hi.wav"), testSignal(300, 5, 96000), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
         writeAudio(path("other/x.wav"), testSignal(300, 4), SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     }
 };
@@ -144,6 +145,32 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"no_plugin", {"in.wav", "-o", "out.wav"}, 2, {"--plugin or --edition"}},
         ErrorCase{"no_output", {"--edition", "1", "in.wav"}, 2, {"-o"}},
         ErrorCase{"block_zero", {"--edition", "1", "--block", "0", "in.wav", "-o", "out.wav"}, 2, {"--block"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An output's name promises its format; "-" stands for one stream, once.
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedRun,
+    ::testing::Values(
+        ErrorCase{"extension_of_no_format", {"--edition", "1", "in.wav", "-o", "out.xyz"}, 2,
+                  {"out.xyz: lumeno-render writes no format by the name .xyz"}},
+        ErrorCase{"extension_of_a_format_not_written", {"--edition", "1", "in.wav", "-o", "out.m4a"}, 2,
+                  {"no format by the name .m4a"}},
+        ErrorCase{"extension_against_format", {"--edition", "1", "--format", "aiff", "in.wav", "-o", "out.wav"}, 2,
+                  {"out.wav names WAV", "--format asks for AIFF"}},
+        ErrorCase{"mp3_above_48000", {"--edition", "1", "hi.wav", "-o", "out.mp3"}, 2,
+                  {"cannot write mp3 files at 96000 Hz"}},
+        ErrorCase{"stdin_twice", {"--edition", "1", "-", "-", "-o", "out.wav"}, 2, {"named 2 times"}},
+        ErrorCase{"stdin_and_a_file", {"--edition", "1", "-", "in.wav", "-o", "out"}, 2,
+                  {"- (standard input) must be the only input"}},
+        ErrorCase{"stdout_for_two_inputs", {"--edition", "1", "in.wav", "existing.wav", "-o", "-"}, 2,
+                  {"-o - (standard output) takes one input"}},
+        ErrorCase{"stdout_for_a_folder", {"--edition", "1", "album", "-o", "-"}, 2, {"takes one input"}},
+        ErrorCase{"stdin_into_a_folder", {"--edition", "1", "-", "-o", "sub"}, 2,
+                  {"standard input has no file name"}},
+        ErrorCase{"wav_to_stdout", {"--edition", "1", "in.wav", "-o", "-", "--format", "wav"}, 2,
+                  {"cannot write WAV (Microsoft) to standard output", "au, flac, ogg, mp3"}},
+        ErrorCase{"stdin_not_audio", {"--edition", "1", "-", "-o", "out.wav"}, 4,
+                  {"standard input: cannot read it as audio"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

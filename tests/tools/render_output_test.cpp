@@ -2,13 +2,15 @@
 // driving the same plug-in, and what it tells the user along the way.
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "render_support.h"
 
@@ -127,7 +129,11 @@ TEST_F(RenderTest, FormatFollowsTheOptionThenTheOutputNameThenTheInput)
         {{"-o", "same.wav"}, "same.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
         {{"-o", "named.flac"}, "named.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
         {{"-o", "named.ogg"}, "named.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {{"-o", "asked.wav", "--format", "aiff", "--subtype", "pcm16"}, "asked.wav", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {{"-o", "named.MP3"}, "named.MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+        {{"-o", "asked", "--format", "aiff", "--subtype", "pcm16"}, "asked", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {{"-o", "asked.aif", "--format", "aiff"}, "asked.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {{"-o", "asked.mp3", "--format", "mp3", "--subtype", "mp3-cbr"}, "asked.mp3",
+         SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
         {{"-o", "folder/", "--format", "flac"}, "folder/in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
     };
     for (const Expectation& c : cases) {
@@ -237,23 +243,38 @@ TEST_F(RenderTest, ProgressBarsOnlyOnATerminal)
 
 TEST_F(RenderTest, InterruptedRunLeavesNoFile)
 {
-    // Block size 1 makes a minute of audio take long enough to interrupt.
-    writeAudio(path("long.wav"), testSignal(44100 * 60, 1), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    const pid_t child = startRender({"--edition", "1", "--block", "1", "long.wav", "-o", "out.wav"}, dir);
+    // The input is a stream that this test holds open and that says no
+    // length (an AU header with the size "unknown"): the render cannot end
+    // before the signal, however the two processes are scheduled.
+    writeAudio(path("long.au"), testSignal(44100, 1), SF_FORMAT_AU | SF_FORMAT_FLOAT);
+    std::string stream = bytesOf(path("long.au"));
+    ASSERT_EQ(stream.substr(0, 4), ".snd");
+    stream.replace(8, 4, "\xff\xff\xff\xff");  // data size, big-endian
+
+    int input = -1;
+    const pid_t child = startWithInputPipe({"--edition", "1", "-", "-o", "out.wav"}, dir, input);
     ASSERT_GT(child, 0);
-    // Wait until its temporary file exists: rendering has begun.
-    const auto rendering = [&] {
+    // Once all of it is written, all but a pipe's capacity has been read:
+    // the program is inside its render loop, past making its temporary file.
+    const int capacity = fcntl(input, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    ASSERT_GT(stream.size(), 2u * static_cast<std::size_t>(capacity));
+    ASSERT_TRUE(writeAll(input, stream));
+    const auto temporary = [&] {
         for (const std::string& name : names(dir))
             if (name.rfind(".out.wav.", 0) == 0)
                 return true;
         return false;
     };
-    for (int i = 0; i < 1000 && !rendering(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(rendering());
-    kill(child, SIGINT);
-    EXPECT_EQ(waitRender(child), 130);
-    EXPECT_EQ(names(dir), std::vector<std::string>{"long.wav"});
+    EXPECT_TRUE(temporary());
+
+    ASSERT_EQ(kill(child, SIGINT), 0);
+    close(input);  // the end of the stream, after the signal
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " instead of cleaning up";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(names(dir), std::vector<std::string>{"long.au"});
 }
 
 TEST_F(RenderTest, ListShowsEveryParameterAfterTheSettings)

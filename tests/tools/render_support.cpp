@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <sstream>
+#include <thread>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 
 extern char** environ;
@@ -23,8 +25,6 @@ extern char** environ;
 namespace render_test {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<char*> argv(const std::string& program, const std::vector<std::string>& args)
 {
@@ -35,46 +35,86 @@ std::vector<char*> argv(const std::string& program, const std::vector<std::strin
     return v;
 }
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string slurp(const fs::path& path) { return bytesOf(path); }
 
-pid_t spawn(const std::vector<std::string>& args, const fs::path& folder, const fs::path* out, const fs::path* err)
+// Where the child's standard streams come from: a file to open, or a
+// descriptor of ours (a pipe end) to put there.
+struct Stream {
+    const fs::path* file = nullptr;
+    int fd = -1;
+};
+
+pid_t spawnWith(const std::vector<std::string>& args, const fs::path& folder, Stream in, Stream out, Stream err)
 {
     const std::string program = LUMENO_RENDER_PROGRAM;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (out)
-        posix_spawn_file_actions_addopen(&actions, 1, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err)
-        posix_spawn_file_actions_addopen(&actions, 2, err->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const Stream streams[] = {in, out, err};
+    for (int target = 0; target < 3; ++target) {
+        const Stream& stream = streams[target];
+        if (stream.fd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, stream.fd, target);
+        else if (stream.file)
+            posix_spawn_file_actions_addopen(&actions, target, stream.file->c_str(),
+                                             target == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        else
+            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", target == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    // The test ignores SIGPIPE; the program gets the default, as under a shell.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
     auto v = argv(program, args);
-    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, v.data(), environ);
+    const int failed = posix_spawn(&child, program.c_str(), &actions, &attributes, v.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : child;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const fs::path& folder, const fs::path* out, const fs::path* err)
+{
+    return spawnWith(args, folder, {}, {out, -1}, {err, -1});
+}
+
+// A pipe whose ends are closed in every program started later.
+bool makePipe(int ends[2])
+{
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string readToEnd(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            break;
+    }
+    close(fd);
+    return bytes;
 }
 
 }  // namespace
 
 Audio testSignal(std::size_t frames, unsigned seed, int rate)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> noise(-0.1, 0.1);
+    lumeno_test::Stereo signal = lumeno_test::noise(frames, seed);
     Audio audio;
     audio.rate = rate;
-    audio.channels.assign(2, std::vector<float>(frames));
-    for (std::size_t n = 0; n < frames; ++n) {
-        const double t = double(n) / rate;
-        audio.channels[0][n] = static_cast<float>(0.4 * std::sin(2 * kPi * 220 * t) + 0.2 * std::sin(2 * kPi * 3100 * t) + noise(random));
-        audio.channels[1][n] = static_cast<float>(0.3 * std::sin(2 * kPi * 220 * t) + 0.3 * std::sin(2 * kPi * 97 * t) + noise(random));
-    }
+    audio.channels = {std::move(signal.left), std::move(signal.right)};
     return audio;
 }
 
@@ -139,21 +179,11 @@ Audio hostRender(const std::string& plugin, const Audio& input, int block, const
     instance->resume();
     instance->dispatch(effStartProcess);
 
-    const std::vector<float>& left = input.channels.front();
-    const std::vector<float>& right = input.channels.back();
-    const std::size_t frames = input.frames();
-    output.channels.assign(2, std::vector<float>(frames));
-    std::vector<float> inL(static_cast<std::size_t>(block)), inR(inL), outL(inL), outR(inL);
-    for (std::size_t start = 0; start < frames; start += static_cast<std::size_t>(block)) {
-        const std::size_t n = std::min(frames - start, static_cast<std::size_t>(block));
-        std::copy_n(left.begin() + static_cast<std::ptrdiff_t>(start), n, inL.begin());
-        std::copy_n(right.begin() + static_cast<std::ptrdiff_t>(start), n, inR.begin());
-        float* in[2] = {inL.data(), inR.data()};
-        float* out[2] = {outL.data(), outR.data()};
-        instance->processReplacing(in, out, static_cast<VstInt32>(n));
-        std::copy_n(outL.begin(), n, output.channels[0].begin() + static_cast<std::ptrdiff_t>(start));
-        std::copy_n(outR.begin(), n, output.channels[1].begin() + static_cast<std::ptrdiff_t>(start));
-    }
+    lumeno_test::Stereo in;
+    in.left = input.channels.front();
+    in.right = input.channels.back();
+    lumeno_test::Stereo out = lumeno_test::renderInBlocks(*instance, in, block);
+    output.channels = {std::move(out.left), std::move(out.right)};
     instance->dispatch(effStopProcess);
     instance->suspend();
     return output;
@@ -220,6 +250,81 @@ Outcome runRenderOnTerminal(const std::vector<std::string>& args, const fs::path
     return run;
 }
 
+Outcome runPiped(const std::vector<std::string>& args, const fs::path& folder, const std::string& input)
+{
+    Outcome run;
+    signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
+    int in[2], out[2], err[2];
+    if (!makePipe(in) || !makePipe(out) || !makePipe(err))
+        return run;
+    const pid_t child = spawnWith(args, folder, {nullptr, in[0]}, {nullptr, out[1]}, {nullptr, err[1]});
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    std::thread feeder([&] {
+        writeAll(in[1], input);
+        close(in[1]);
+    });
+    std::thread errors([&] { run.err = readToEnd(err[0]); });
+    run.out = readToEnd(out[0]);
+    feeder.join();
+    errors.join();
+    run.exitCode = waitRender(child);
+    return run;
+}
+
+pid_t startWithInputPipe(const std::vector<std::string>& args, const fs::path& folder, int& input)
+{
+    signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    if (!makePipe(ends))
+        return -1;
+    const pid_t child = spawnWith(args, folder, {nullptr, ends[0]}, {}, {});
+    close(ends[0]);
+    input = ends[1];
+    return child;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+std::string bytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.flush()) << path;
+}
+
+bool installed(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
 pid_t startRender(const std::vector<std::string>& args, const fs::path& folder)
 {
     const fs::path quiet = "/dev/null";
@@ -239,16 +344,7 @@ int waitRender(pid_t child)
 
 std::string editionPath(int edition) { return lumeno_test::edition(edition).path; }
 
-bool gnuplotInstalled()
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':'))
-        if (!folder.empty() && access((fs::path(folder) / "gnuplot").c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
+bool gnuplotInstalled() { return installed("gnuplot"); }
 
 int countOf(const std::string& text, const std::string& part)
 {

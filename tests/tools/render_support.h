@@ -56,8 +56,24 @@ Outcome runRenderOnTerminal(const std::vector<std::string>& args, const fs::path
 pid_t startRender(const std::vector<std::string>& args, const fs::path& folder);
 int waitRender(pid_t child);
 
+// Runs it with `input` written into its standard input through a pipe, and
+// its standard output and error read from pipes.
+Outcome runPiped(const std::vector<std::string>& args, const fs::path& folder, const std::string& input);
+// Starts it with its standard input from a pipe whose write end is returned
+// in `input` (close-on-exec; the test writes and closes it), its standard
+// output and error to /dev/null.
+pid_t startWithInputPipe(const std::vector<std::string>& args, const fs::path& folder, int& input);
+// Writes every byte, retrying short writes; false once the reader is gone.
+bool writeAll(int fd, const std::string& bytes);
+
+// The bytes of a file, and a file made of bytes.
+std::string bytesOf(const fs::path& path);
+void writeBytes(const fs::path& path, const std::string& bytes);
+// A program on the PATH.
+bool installed(const std::string& program);
+
 std::string editionPath(int edition);
-bool gnuplotInstalled();
+bool gnuplotInstalled();  // installed("gnuplot")
 int countOf(const std::string& text, const std::string& part);
 
 // A test with a scratch folder of its own, removed afterwards.

@@ -111,34 +111,38 @@ TEST(RbjfiltrSection, UnknownKindLeavesTheCoefficients)
 
 const double kFrequencies[] = {15.0, 165.0, 1000.0, 4750.0, 12800.0, 16000.0, 20000.0};
 
-TEST(RbjfiltrLowPass, FeedForwardIsSymmetricWithADoubleMiddleTap)
-{
-    for (double hz : kFrequencies) {
-        Rbjfiltr f;
-        f.calc_filter_coeffs(Kind::LowPass, hz, kRate, 0.7, 0.0);
-        const auto c = f.coefficients();
-        EXPECT_EQ(c.b2a0, c.b0a0) << hz;
-        EXPECT_EQ(c.b1a0, 2.0f * c.b0a0) << hz;
-        EXPECT_EQ(c.b0a0 - c.b1a0 + c.b2a0, 0.0f) << "no output at half the rate, " << hz;
-        // Far below the corner's float resolution the DC gain drifts a little.
-        EXPECT_NEAR(gainAtZero(f), 1.0, hz < 100.0 ? 1e-2 : 1e-4) << hz;
-        // The cookbook low-pass has the magnitude q at its corner.
-        EXPECT_NEAR(magnitudeAt(f, hz), 0.7, 1e-3) << hz;
-    }
-}
+// Low-pass and high-pass: b2 equals b0 and b1 is twice b0, negated for the
+// high-pass, exactly; so the feed-forward sum is exactly 0 at the stop end
+// (half the rate, or 0 Hz), the pass end has unity gain, and the corner the
+// magnitude q.
+struct PassCase {
+    Kind kind;
+    float middleTap;                    // b1 / b0
+    int stopSign;                       // b0 + stopSign b1 + b2 is the response at the stop end
+    double (*passGain)(const Rbjfiltr&);  // the gain at the pass end
+    double lowTolerance;                // far below the corner's float resolution the DC gain drifts a little
+};
 
-TEST(RbjfiltrHighPass, FeedForwardIsSymmetricWithANegatedDoubleMiddleTap)
+const PassCase kPasses[] = {
+    {Kind::LowPass, 2.0f, -1, gainAtZero, 1e-2},
+    {Kind::HighPass, -2.0f, 1, gainAtHalfRate, 1e-4},
+};
+
+TEST(RbjfiltrPasses, FeedForwardIsSymmetricWithADoubleMiddleTap)
 {
-    for (double hz : kFrequencies) {
-        Rbjfiltr f;
-        f.calc_filter_coeffs(Kind::HighPass, hz, kRate, 0.7, 0.0);
-        const auto c = f.coefficients();
-        EXPECT_EQ(c.b2a0, c.b0a0) << hz;
-        EXPECT_EQ(c.b1a0, -2.0f * c.b0a0) << hz;
-        EXPECT_EQ(c.b0a0 + c.b1a0 + c.b2a0, 0.0f) << "no output at 0 Hz, " << hz;
-        EXPECT_NEAR(gainAtHalfRate(f), 1.0, 1e-4) << hz;
-        EXPECT_NEAR(magnitudeAt(f, hz), 0.7, 1e-3) << hz;
-    }
+    for (const PassCase& p : kPasses)
+        for (double hz : kFrequencies) {
+            SCOPED_TRACE(testing::Message() << (p.kind == Kind::LowPass ? "low-pass at " : "high-pass at ") << hz);
+            Rbjfiltr f;
+            f.calc_filter_coeffs(p.kind, hz, kRate, 0.7, 0.0);
+            const auto c = f.coefficients();
+            EXPECT_EQ(c.b2a0, c.b0a0);
+            EXPECT_EQ(c.b1a0, p.middleTap * c.b0a0);
+            EXPECT_EQ(c.b0a0 + static_cast<float>(p.stopSign) * c.b1a0 + c.b2a0, 0.0f) << "no output at the stop end";
+            EXPECT_NEAR(p.passGain(f), 1.0, hz < 100.0 ? p.lowTolerance : 1e-4);
+            // The cookbook passes have the magnitude q at their corner.
+            EXPECT_NEAR(magnitudeAt(f, hz), 0.7, 1e-3);
+        }
 }
 
 TEST(RbjfiltrPasses, IgnoreTheGain)

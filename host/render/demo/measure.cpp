@@ -1,4 +1,4 @@
-#include "measure.h"
+#include "parts.h"
 
 #include <algorithm>
 #include <cmath>

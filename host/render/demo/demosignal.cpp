@@ -1,4 +1,4 @@
-#include "demosignal.h"
+#include "parts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,8 @@
-// Exit codes of lumeno-render and the exception that carries one.
+// What every part of lumeno-render shares: its exit codes, the exception
+// that carries one, the interrupt flag, and the case folding of names.
 #pragma once
 
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -26,5 +28,21 @@ public:
 private:
     ExitCode code_;
 };
+
+// SIGINT and SIGTERM become a flag that the render loops poll between
+// blocks, so that an interrupted run removes its temporary files. A second
+// signal of the same kind then ends the process at once.
+void installInterruptHandlers();
+bool interrupted();
+// Throws Failure(kExitInterrupted) once a signal has arrived.
+void checkInterrupted();
+
+// Names and extensions match in any case.
+inline std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 }  // namespace render

@@ -8,13 +8,9 @@
 
 #include "audiofile.h"
 #include "blockrender.h"
-#include "demosignal.h"
+#include "common.h"
 #include "effect.h"
-#include "failure.h"
-#include "interrupt.h"
-#include "locate.h"
-#include "measure.h"
-#include "plot.h"
+#include "parts.h"
 
 namespace render {
 
@@ -129,7 +125,7 @@ int runDemo(const std::string& folderName, bool replace, int blockSize, Console&
     for (int e = 1; e <= 3; ++e) {
         checkInterrupted();
         console.note("rendering through edition " + std::to_string(e));
-        const EffectLibrary library(libraries[e - 1]);
+        const EffectLibrary library(libraries[e - 1], true);
         std::vector<float> left, right;
         renderBuffers(library, kRate, blockSize, {}, mix.left, mix.right, left, right);
         writeWav(folder / editionWav(e), left, right, replace);

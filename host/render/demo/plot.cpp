@@ -1,4 +1,4 @@
-#include "plot.h"
+#include "parts.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "failure.h"
-#include "interrupt.h"
+#include "common.h"
+
 
 namespace render {
 
