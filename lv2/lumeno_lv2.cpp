@@ -10,6 +10,7 @@
 #include "edition.h"
 #include "engine.h"
 #include "fpenv.h"
+#include "host_entry.h"
 #include "plugin_uri.h"
 #include "ports.h"
 
@@ -59,7 +60,7 @@ struct Instance {
 
 // The host's rate does not reach the designs: they run at the engine's
 // design rate, as in the VST2 build, so every format sounds the same.
-LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*)
+LUMENO_HOST_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*)
 {
     ScopedPluginFpEnv fpenv;
     return new (std::nothrow) Instance(lumeno::moduleEdition());
@@ -67,7 +68,7 @@ LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Fea
 
 // Any time between other calls, on whichever thread the host likes: only
 // the pointer is stored, the data behind it is read in run.
-void connectPort(LV2_Handle handle, uint32_t port, void* data)
+LUMENO_HOST_ENTRY void connectPort(LV2_Handle handle, uint32_t port, void* data)
 {
     Instance& self = *static_cast<Instance*>(handle);
     switch (port) {
@@ -88,7 +89,7 @@ void connectPort(LV2_Handle handle, uint32_t port, void* data)
 
 // A host activates before the first run and to restart the plug-in: the
 // filter histories go back to silence (a VST2 host never asks for that).
-void activate(LV2_Handle handle)
+LUMENO_HOST_ENTRY void activate(LV2_Handle handle)
 {
     ScopedPluginFpEnv fpenv;
     static_cast<Instance*>(handle)->engine.reset();
@@ -96,7 +97,7 @@ void activate(LV2_Handle handle)
 
 // Audio thread: no allocation, no lock. Inputs and outputs may share
 // buffers; no frames reads no audio pointer.
-void run(LV2_Handle handle, uint32_t frames)
+LUMENO_HOST_ENTRY void run(LV2_Handle handle, uint32_t frames)
 {
     ScopedProcessingFpEnv fpenv;
     Instance& self = *static_cast<Instance*>(handle);
@@ -112,14 +113,14 @@ void run(LV2_Handle handle, uint32_t frames)
     }
 }
 
-void cleanup(LV2_Handle handle) { delete static_cast<Instance*>(handle); }
+LUMENO_HOST_ENTRY void cleanup(LV2_Handle handle) { delete static_cast<Instance*>(handle); }
 
-const void* extensionData(const char*) { return nullptr; }
+LUMENO_HOST_ENTRY const void* extensionData(const char*) { return nullptr; }
 
 }  // namespace
 
 // One plug-in per library: the module's edition.
-extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(uint32_t index)
+extern "C" __attribute__((visibility("default"))) LUMENO_HOST_ENTRY const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     static const LV2_Descriptor descriptor = {
         lumeno_lv2::pluginUri(lumeno::moduleEdition().number), instantiate, connectPort, activate, run, nullptr,
