@@ -34,7 +34,10 @@ target_link_libraries(lumeno_plugin_code INTERFACE lumeno_numerics lumeno_warnin
 # depends on nothing but the C library, whichever libstdc++ the host brings.
 # Its symbols stay hidden behind the module's export list. (Windows modules
 # link -static already.)
+# Sanitizer builds keep the shared runtime: a module's own copy allocates
+# libstdc++'s emergency exception pool as it loads, and once the module is
+# unloaded LeakSanitizer reports that block as lost.
 add_library(lumeno_module_runtime INTERFACE)
-if(NOT WIN32)
+if(NOT WIN32 AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   target_link_options(lumeno_module_runtime INTERFACE -static-libstdc++ -static-libgcc)
 endif()

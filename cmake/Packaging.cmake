@@ -84,6 +84,20 @@ Copy the edition folders into ~/.vst (for yourself) or /usr/local/lib/vst
 rescan its plug-ins.]=])
 endif()
 
+# The LV2 bundles (lv2/CMakeLists.txt), where the build has them.
+set(lumeno_lv2_text "")
+if(TARGET lumeno_lv2_edition1)
+  set(lumeno_lv2_text [=[
+
+  lumeno-edition1.lv2/         edition 1 as an LV2 plug-in
+  lumeno-edition2.lv2/         edition 2 as an LV2 plug-in
+  lumeno-edition3.lv2/         edition 3 as an LV2 plug-in
+
+For LV2 hosts, copy the .lv2 folders into ~/.lv2 (for yourself) or
+/usr/local/lib/lv2 (for every user).
+]=])
+endif()
+
 set(lumeno_install_text "Lumeno ${PROJECT_VERSION}, VST 2.4 plug-ins for ${lumeno_bits} hosts
 
   edition1/Lumeno.${lumeno_suffix}         3 controls: low cut, high cut, strength
@@ -91,6 +105,7 @@ set(lumeno_install_text "Lumeno ${PROJECT_VERSION}, VST 2.4 plug-ins for ${lumen
   edition3/lumeno_ver2.${lumeno_suffix}    6 controls, shelving filters
 
 ${lumeno_where}
+${lumeno_lv2_text}
 
 ${LUMENO_VST3_INSTALL_TEXT}
 - These are ${lumeno_bits} plug-ins: they load only in ${lumeno_bits} hosts.

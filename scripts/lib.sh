@@ -32,6 +32,8 @@ need_packages() {
 need_build_tools() {
     need_packages build-essential cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev \
         libbenchmark-dev libsndfile1-dev libcli11-dev
+    # The LV2 bundles: headers to build them, lilv and sord_validate to test them.
+    need_packages lv2-dev liblilv-dev sordi
 }
 
 # Parallel jobs for builds and tests: every core.

@@ -1,6 +1,5 @@
-# Each fuzz target (one per VST2 edition, one for the VST3 bundles) for a
-# bounded time (LUMENO_FUZZ_SECONDS, 60 by default), after a replay of the
-# committed seeds. Any crash, sanitizer
+# Each edition's fuzz target for a bounded time (LUMENO_FUZZ_SECONDS, 60 by
+# default), after a replay of the committed seeds. Any crash, sanitizer
 # report, leak, hang or failed host check fails the stage; the input that
 # caused it is left in build/fuzz/run/ for replaying.
 set -euo pipefail
@@ -23,28 +22,29 @@ run=build/fuzz/run
 rm -rf "$run"
 mkdir -p "$run"
 
-# fuzz TARGET SEEDS: one fuzz target (fuzz_TARGET) from its committed seeds.
-fuzz() {
-    local target=$1 seeds=$2 dir="$run/$1"
+# fuzz_target NAME: the program build/fuzz/tests/fuzz/fuzz_NAME with its
+# committed seeds (corpus/ for the VST2 libraries, corpus-lv2/ for LV2,
+# corpus-vst3/ for the VST3 bundles).
+fuzz_target() {
+    local name=$1 dir="$run/$1" seeds=tests/fuzz/corpus
+    case "$name" in lv2_*) seeds=tests/fuzz/corpus-lv2 ;; vst3) seeds=tests/fuzz/corpus-vst3 ;; esac
     mkdir -p "$dir/corpus" "$dir/findings"
     # The working corpus starts from the seeds and grows in the build tree;
     # the committed corpus is only read.
     UBSAN_OPTIONS=print_stacktrace=1 \
-        "build/fuzz/tests/fuzz/fuzz_$target" "$dir/corpus" "$seeds" \
+        "build/fuzz/tests/fuzz/fuzz_$name" "$dir/corpus" "$seeds" \
         -max_total_time="$seconds" -max_len=4096 -timeout=30 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$dir/findings/" >"$dir/log" 2>&1
 }
 
-# The VST2 editions, one target each, and the VST3 bundles, one target for all.
-targets="edition1 edition2 edition3 vst3"
-seeds_of() { case $1 in vst3) echo tests/fuzz/corpus-vst3 ;; *) echo tests/fuzz/corpus ;; esac; }
+targets="edition1 edition2 edition3 lv2_edition1 lv2_edition2 lv2_edition3 vst3"
 
 # At most as many targets at once as there are jobs.
 for target in $targets; do
     while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
     (
         status=0
-        fuzz "$target" "$(seeds_of "$target")" || status=$?
+        fuzz_target "$target" || status=$?
         echo "$status" >"$run/$target/status"
     ) &
 done

@@ -10,4 +10,5 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$(lumeno_jobs)" --target lumeno_plugins hosts_reference
 # This stage has just installed the hosts: one that is still missing is a
 # failure here, not a reason to skip.
-CI=true ctest --preset ci -L hosts -j "$(lumeno_jobs)"
+# The LV2 hosts have a stage of their own (62-lv2-hosts.sh).
+CI=true ctest --preset ci -L hosts -E '^lv2\.' -j "$(lumeno_jobs)"

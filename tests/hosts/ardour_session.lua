@@ -1,7 +1,10 @@
 -- Run by ardour7-lua: makes a session with one stereo track that carries the
 -- plug-in, sets its parameters through Ardour and saves the session.
 --
---   ardour7-lua ardour_session.lua SESSION_DIR NAME PLUGIN_NAME [INDEX=VALUE ...]
+--   ardour7-lua ardour_session.lua SESSION_DIR NAME PLUGIN [INDEX=VALUE ...]
+--
+-- PLUGIN is a VST2 plug-in's name, or FORMAT:ID for another format, as in
+-- LV2:urn:quorrel:lumeno:edition1 (FORMAT names an ARDOUR.PluginType).
 --
 -- Prints what Ardour's plug-in cache and the instance report, one fact a
 -- line, for the caller to check:
@@ -13,7 +16,11 @@
 
 local dir, name, plugin_name = arg[1], arg[2], arg[3]
 local function fail (why) print ("error: " .. why) os.exit (1) end
-if not (dir and name and plugin_name) then fail ("usage: SESSION_DIR NAME PLUGIN_NAME [INDEX=VALUE ...]") end
+if not (dir and name and plugin_name) then fail ("usage: SESSION_DIR NAME PLUGIN [INDEX=VALUE ...]") end
+local format, id = plugin_name:match ("^(%u[%u%d]*):(.+)$")
+local plugin_type = ARDOUR.PluginType[format or "LXVST"]
+if not plugin_type then fail ("no plug-in format " .. format) end
+plugin_name = id or plugin_name
 
 local settings = {}
 for i = 4, #arg do
@@ -26,8 +33,8 @@ if not create_session (dir, name, 44100) then fail ("could not create the sessio
 
 -- The plug-in list is read only once a session exists.
 for p in ARDOUR.LuaAPI.list_plugins ():iter () do
-  if p.type == ARDOUR.PluginType.LXVST then
-    print (string.format ("cached %s|%s|%d|%d|%d|%s", p.name, p.creator, p.unique_id,
+  if p.type == plugin_type then
+    print (string.format ("cached %s|%s|%s|%d|%d|%s", p.name, p.creator, p.unique_id,
                           p.n_inputs:n_audio (), p.n_outputs:n_audio (), p.path))
   end
 end
@@ -47,7 +54,7 @@ for c = 0, 1 do
   end
 end
 
-local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin_name, ARDOUR.PluginType.LXVST, "")
+local proc = ARDOUR.LuaAPI.new_plugin (Session, plugin_name, plugin_type, "")
 if proc:isnil () then fail ("Ardour could not instantiate " .. plugin_name) end
 -- Before the fader, as a user inserts an effect.
 if track:add_processor_by_index (proc, 0, nil, true) ~= 0 then fail ("the track refused the plug-in") end

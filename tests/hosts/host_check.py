@@ -95,21 +95,22 @@ class Workspace:
     """A fresh folder for one run, the plug-in copied in, and an environment
     that points every host folder into it."""
 
-    def __init__(self, root, plugin):
+    def __init__(self, root, plugin=None):
         root = os.path.abspath(root)
         # The folder is emptied first: make sure it is a folder of ours.
-        expect(os.path.basename(root).startswith(("ardour-", "qtractor-", "muse-")),
+        expect(os.path.basename(root).startswith(("ardour-", "qtractor-", "muse-", "lv2-")),
                f"refusing to use {root} as a work folder")
         shutil.rmtree(root, ignore_errors=True)
         self.root = root
         self.vst = os.path.join(root, "vst")
         for sub in ("vst", "home", "config", "cache", "data", "lv2"):
             os.makedirs(os.path.join(root, sub))
-        self.plugin = os.path.join(self.vst, os.path.basename(plugin))
-        shutil.copy2(plugin, self.plugin)
-        # Ardour takes a cached scan as stale unless the plug-in is older.
-        then = time.time() - 60
-        os.utime(self.plugin, (then, then))
+        # A VST2 library goes into vst/; other formats put their own files
+        # into their folders.
+        if plugin:
+            self.plugin = os.path.join(self.vst, os.path.basename(plugin))
+            shutil.copy2(plugin, self.plugin)
+            make_older(self.plugin)
         self.env = {k: v for k, v in os.environ.items() if k not in FOREIGN_ENV}
         self.env.update(HOME=self.path("home"), XDG_CONFIG_HOME=self.path("config"),
                         XDG_CACHE_HOME=self.path("cache"), XDG_DATA_HOME=self.path("data"),
@@ -133,6 +134,12 @@ class Workspace:
         if done.returncode in (134, 139) or done.returncode < 0:
             raise HostCrashed(f"{command[0]} crashed (exit {done.returncode}); its last words: {tail(out)}")
         return done.returncode, out
+
+
+def make_older(path):
+    """Ardour takes a cached scan as stale unless the plug-in is older."""
+    then = time.time() - 60
+    os.utime(path, (then, then))
 
 
 def tail(text, lines=3):

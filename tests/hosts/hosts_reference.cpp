@@ -219,7 +219,7 @@ int render(const std::string& pluginPath, const std::string& inPath, const std::
 
 using lumeno_test::bitsOf;
 
-enum class BusModel { Exact, Mixed, MixedFtz };
+enum class BusModel { Exact, Mixed, MixedFtz, Flushed };
 
 bool parseBusModel(const std::string& text, BusModel& model)
 {
@@ -229,16 +229,22 @@ bool parseBusModel(const std::string& text, BusModel& model)
         model = BusModel::Mixed;
     else if (text == "mixed-ftz")
         model = BusModel::MixedFtz;
+    else if (text == "flushed")
+        model = BusModel::Flushed;
     else
         return false;
     return true;
 }
 
-// What a sample is after a host's bus has added it to +0.
+// What a sample is after a host's bus has added it to +0, or (flushed)
+// after a host that computes with flush-to-zero has copied it: a subnormal
+// becomes a zero of its sign.
 float throughBus(float sample, BusModel model)
 {
     if (model == BusModel::Exact)
         return sample;
+    if (model == BusModel::Flushed)
+        return std::fpclassify(sample) == FP_SUBNORMAL ? std::copysign(0.0f, sample) : sample;
     if (sample == 0.0f || (model == BusModel::MixedFtz && std::fpclassify(sample) == FP_SUBNORMAL))
         return 0.0f;
     return sample;
@@ -286,7 +292,7 @@ int usage()
 {
     std::fputs("usage: hosts_reference signal STEREO.wav LEFT.wav RIGHT.wav\n"
                "       hosts_reference render PLUGIN IN.wav OUT.wav BLOCK [INDEX=VALUE ...]\n"
-               "       hosts_reference compare EXPECTED.wav ACTUAL.wav [exact|mixed|mixed-ftz]\n",
+               "       hosts_reference compare EXPECTED.wav ACTUAL.wav [exact|mixed|mixed-ftz|flushed]\n",
                stderr);
     return 2;
 }
