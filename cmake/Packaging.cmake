@@ -105,9 +105,7 @@ set(lumeno_install_text "Lumeno ${PROJECT_VERSION}, VST 2.4 plug-ins for ${lumen
   edition3/lumeno_ver2.${lumeno_suffix}    6 controls, shelving filters
 
 ${lumeno_where}
-${lumeno_lv2_text}
-
-${LUMENO_VST3_INSTALL_TEXT}
+${lumeno_lv2_text}${LUMENO_VST3_INSTALL_TEXT}
 - These are ${lumeno_bits} plug-ins: they load only in ${lumeno_bits} hosts.
   A ${lumeno_other_bits} host needs the ${lumeno_other_bits} package.
 - Editions 1 and 2 have the same file name: keep each in its own folder, or
