@@ -1,10 +1,12 @@
 -- Run by ardour7-lua: makes a session with one stereo track that carries the
--- plug-in, sets its parameters through Ardour and saves the session.
+-- plug-in, sets its parameters through Ardour and saves the session at once,
+-- without letting the engine run in between.
 --
 --   ardour7-lua ardour_session.lua SESSION_DIR NAME PLUGIN [INDEX=VALUE ...]
 --
 -- PLUGIN is a VST2 plug-in's name, or FORMAT:ID for another format, as in
--- LV2:urn:quorrel:lumeno:edition1 (FORMAT names an ARDOUR.PluginType).
+-- LV2:urn:quorrel:lumeno:edition1 or VST3:<class id> (FORMAT names an
+-- ARDOUR.PluginType).
 --
 -- Prints what Ardour's plug-in cache and the instance report, one fact a
 -- line, for the caller to check:

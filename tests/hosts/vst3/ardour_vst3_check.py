@@ -84,7 +84,9 @@ def scan(work, edition):
 def session(work, script, edition, session_dir, name):
     settings = hc.EDITIONS[edition]["settings"]
     uid = class_id(edition)
-    command = ["ardour7-lua", script, session_dir, name, uid] + [f"{i}={v!r}" for i, v in settings.items()]
+    # The shared session script saves right after the last change, with no
+    # engine cycle in between: the saved state must hold it already.
+    command = ["ardour7-lua", script, session_dir, name, "VST3:" + uid] + [f"{i}={v!r}" for i, v in settings.items()]
     for _ in hc.attempts("Ardour's session script"):
         shutil.rmtree(session_dir, ignore_errors=True)
         try:
@@ -174,7 +176,7 @@ def main():
     parser.add_argument("--vst2", required=True, help="the same edition's built VST2 library")
     parser.add_argument("--work", required=True, help="a folder of this run's own; emptied first")
     parser.add_argument("--reference", required=True, help="the hosts_reference program")
-    parser.add_argument("--session-script", required=True, help="ardour_vst3_session.lua")
+    parser.add_argument("--session-script", required=True, help="tests/hosts/ardour_session.lua")
     args = parser.parse_args()
     for what in (args.bundle,):
         if not os.path.isdir(what):
