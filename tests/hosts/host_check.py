@@ -186,10 +186,12 @@ def ardour_scan(work):
     expect(status == 0, f"Ardour's scanner exited {status}:\n{out}")
 
 
-def ardour_session(work, script, edition, session_dir, name):
-    settings = EDITIONS[edition]["settings"]
-    command = ["ardour7-lua", script, session_dir, name, NAME] + [f"{i}={v!r}" for i, v in settings.items()]
-    for n in attempts("Ardour's session script"):
+def run_session_script(work, script, session_dir, name, plugin, settings):
+    """Runs ardour_session.lua for the plug-in (a VST2 name or FORMAT:ID) with
+    the settings {index: value}; returns its facts by kind ("cached",
+    "instance", "set"), each a list of the lines' texts."""
+    command = ["ardour7-lua", script, session_dir, name, plugin] + [f"{i}={v!r}" for i, v in settings.items()]
+    for _ in attempts("Ardour's session script"):
         shutil.rmtree(session_dir, ignore_errors=True)  # the script makes a new session
         try:
             status, out = work.run(command, ARDOUR_STEP_SECONDS)
@@ -205,6 +207,12 @@ def ardour_session(work, script, edition, session_dir, name):
             facts.setdefault(word, []).append(rest)
     expect("error:" not in facts, f"Ardour's session script: {facts.get('error:')}\n{out}")
     expect(status == 0 and "saved" in facts, f"Ardour's session script failed (exit {status}):\n{out}")
+    return facts
+
+
+def ardour_session(work, script, edition, session_dir, name):
+    settings = EDITIONS[edition]["settings"]
+    facts = run_session_script(work, script, session_dir, name, NAME, settings)
 
     cached = [c.split("|") for c in facts.get("cached", [])]
     expect([c[-1] for c in cached] == [work.plugin],

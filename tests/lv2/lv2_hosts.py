@@ -35,7 +35,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hosts"))
 import host_check  # noqa: E402
-from host_check import CheckFailed, HostCrashed, expect, say  # noqa: E402
+from host_check import CheckFailed, expect, say  # noqa: E402
 
 RATE = host_check.RATE
 REFERENCE_BLOCK = host_check.REFERENCE_BLOCK
@@ -203,24 +203,8 @@ def read(path):
 def ardour_session(args, work, session_dir, name):
     settings = host_check.EDITIONS[args.edition]["settings"]
     uri = uri_of(args.edition)
-    command = ["ardour7-lua", os.path.abspath(args.session_script), session_dir, name, f"LV2:{uri}"]
-    command += [f"{i}={v!r}" for i, v in settings.items()]
-    for _ in host_check.attempts("Ardour's session script"):
-        shutil.rmtree(session_dir, ignore_errors=True)
-        try:
-            status, out = work.run(command, host_check.ARDOUR_STEP_SECONDS)
-            break
-        except HostCrashed as crash:
-            say(f"Ardour's session script: {crash}")
-    else:
-        raise CheckFailed(f"Ardour's session script crashed or hung {host_check.ARDOUR_ATTEMPTS} times")
-    facts = {}
-    for line in out.splitlines():
-        word, _, rest = line.partition(" ")
-        if word in ("cached", "instance", "set", "saved", "error:"):
-            facts.setdefault(word, []).append(rest)
-    expect("error:" not in facts, f"Ardour's session script: {facts.get('error:')}\n{out}")
-    expect(status == 0 and "saved" in facts, f"Ardour's session script failed (exit {status}):\n{out}")
+    facts = host_check.run_session_script(work, os.path.abspath(args.session_script), session_dir, name,
+                                          f"LV2:{uri}", settings)
     ours = [c.split("|") for c in facts.get("cached", []) if c.split("|")[2] == uri]
     expect(len(ours) == 1, f"Ardour's plug-in list should hold {uri} once: {facts.get('cached')}")
     want = [f"Lumeno edition {args.edition}", VENDOR, uri, "2", "2"]

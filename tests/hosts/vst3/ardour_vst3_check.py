@@ -84,25 +84,9 @@ def scan(work, edition):
 def session(work, script, edition, session_dir, name):
     settings = hc.EDITIONS[edition]["settings"]
     uid = class_id(edition)
-    # The shared session script saves right after the last change, with no
-    # engine cycle in between: the saved state must hold it already.
-    command = ["ardour7-lua", script, session_dir, name, "VST3:" + uid] + [f"{i}={v!r}" for i, v in settings.items()]
-    for _ in hc.attempts("Ardour's session script"):
-        shutil.rmtree(session_dir, ignore_errors=True)
-        try:
-            status, out = work.run(command, hc.ARDOUR_STEP_SECONDS)
-            break
-        except hc.HostCrashed as crash:
-            hc.say(f"Ardour's session script: {crash}")
-    else:
-        raise hc.CheckFailed(f"Ardour's session script crashed or hung {hc.ARDOUR_ATTEMPTS} times")
-    facts = {}
-    for line in out.splitlines():
-        word, _, rest = line.partition(" ")
-        if word in ("cached", "instance", "set", "saved", "error:"):
-            facts.setdefault(word, []).append(rest)
-    hc.expect("error:" not in facts, f"Ardour's session script: {facts.get('error:')}\n{out}")
-    hc.expect(status == 0 and "saved" in facts, f"Ardour's session script failed (exit {status}):\n{out}")
+    # The session script saves right after the last change, with no engine
+    # cycle in between: the saved state must hold it already.
+    facts = hc.run_session_script(work, script, session_dir, name, "VST3:" + uid, settings)
     cached = [c.split("|") for c in facts.get("cached", [])]
     hc.expect(len(cached) == 1 and cached[0][:5] == [hc.NAME, hc.VENDOR, uid, "2", "2"],
               f"Ardour's plug-in list should hold this bundle alone, holds {facts.get('cached')}")
