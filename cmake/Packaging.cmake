@@ -32,19 +32,6 @@ else()
   set(lumeno_suffix so)
 endif()
 
-# binutils' strip stamps a PE file with the current time unless
-# SOURCE_DATE_EPOCH says otherwise; the linker wrote none. Without a stamp a
-# stripped DLL (cpack, cmake --install --strip) is the same on every build,
-# and since cpack dates the ZIP's entries by the same variable, so is the
-# Windows package.
-if(WIN32)
-  set(lumeno_no_stamp [[
-    if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-      set(ENV{SOURCE_DATE_EPOCH} 0)
-    endif()]])
-  install(CODE "${lumeno_no_stamp}" COMPONENT plugins)
-  install(CODE "${lumeno_no_stamp}" COMPONENT package EXCLUDE_FROM_ALL)
-endif()
 foreach(edition 1 2 3)
   # A module is loaded, never run: no executable bit (Debian asks the same).
   install(TARGETS lumeno_edition${edition}
