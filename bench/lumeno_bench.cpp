@@ -90,12 +90,17 @@ std::unique_ptr<vsthost::Plugin> openModule(benchmark::State& state, int edition
 }
 
 // processReplacing of the built module, as a host calls it. With changing,
-// the low cut moves before every block, so every block designs anew.
-void pluginBlocks(benchmark::State& state, int edition, int frames, bool changing)
+// the low cut moves before every block, so every block designs anew. With
+// hostFlushes the host runs with FTZ and DAZ set (MXCSR 0x9FC0), the state
+// the processing computes in, so the guard writes no control register.
+void pluginBlocks(benchmark::State& state, int edition, int frames, bool changing, bool hostFlushes = false)
 {
     auto plugin = openModule(state, edition);
     if (!plugin)
         return;
+    const unsigned hostMxcsr = _mm_getcsr();
+    if (hostFlushes)
+        _mm_setcsr(0x9FC0);
     float* inputs[2] = {const_cast<float*>(benchsignal::left()), const_cast<float*>(benchsignal::right())};
     float* outputs[2] = {benchsignal::outLeft(), benchsignal::outRight()};
     bool toggle = false;
@@ -107,6 +112,7 @@ void pluginBlocks(benchmark::State& state, int edition, int frames, bool changin
         plugin->processReplacing(inputs, outputs, frames);
         benchmark::ClobberMemory();
     }
+    _mm_setcsr(hostMxcsr);
     benchsignal::countFrames(state, frames);
 }
 
@@ -238,6 +244,9 @@ void registerAll()
         }
         add("plugin/" + ed + "/block:16/changing", [=](benchmark::State& s) { pluginBlocks(s, e, 16, true); });
         add("plugin/" + ed + "/block:0", [=](benchmark::State& s) { pluginBlocks(s, e, 0, false); });
+        for (int frames : {1, 16, 512})
+            add("plugin/" + ed + "/block:" + std::to_string(frames) + "/host_flushes",
+                [=](benchmark::State& s) { pluginBlocks(s, e, frames, false, true); });
         add("plugin/" + ed + "/block:0/changing", [=](benchmark::State& s) { pluginBlocks(s, e, 0, true); });
         add("engine/" + ed + "/block:0", [=](benchmark::State& s) { editionbench::engineBlocks(s, editionOf(e), 0); });
         add("plugin/" + ed + "/noise:512", [=](benchmark::State& s) { tailBlocks(s, e, false); });

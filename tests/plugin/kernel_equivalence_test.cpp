@@ -629,18 +629,21 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
         highs[n] = ref.hp[2].step(ref.hp[1].step(ref.hp[0].step(mids[n])));
     }
     const float values[2][4] = {{0.8f, 1.0f, 1.0f, 0.5f}, {0.3f, 0.7f, 1.4f, 0.9f}};
-    // Which of the sixteen combinations of reads each frame's output is, or -1.
-    auto combinationOf = [&](const Block& b, int i) {
+    // Whether frame i's output is its mix with each control read from the
+    // values bit 0 (strength), 1, 2 or 3 (output) of combination picks.
+    auto mixes = [&](const Block& b, int i, int combination) {
         const auto n = static_cast<std::size_t>(i);
-        for (int combination = 0; combination < 16; ++combination) {
-            const reference::MixControls c = {values[combination & 1][0], values[(combination >> 1) & 1][1],
-                                              values[(combination >> 2) & 1][2], values[(combination >> 3) & 1][3]};
-            float left, right;
-            reference::mix(2, c, mids[n], sides[n], lows[n], highs[n], left, right);
-            if (bits(left) == bits(b.outLeft[i]) && bits(right) == bits(b.outRight[i]))
-                return combination;
-        }
-        return -1;
+        const reference::MixControls c = {values[combination & 1][0], values[(combination >> 1) & 1][1],
+                                          values[(combination >> 2) & 1][2], values[(combination >> 3) & 1][3]};
+        float left, right;
+        reference::mix(2, c, mids[n], sides[n], lows[n], highs[n], left, right);
+        return bits(left) == bits(b.outLeft[i]) && bits(right) == bits(b.outRight[i]);
+    };
+    auto mixesAny = [&](const Block& b, int i) {
+        for (int combination = 0; combination < 16; ++combination)
+            if (mixes(b, i, combination))
+                return true;
+        return false;
     };
 
     Controls controls;
@@ -653,6 +656,7 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
     set(values[0]);
     std::atomic<bool> stop{false};
     int writes = 0;
+    int lastWritten = 0;  // the index into values of the writer's last four stores
     {
         struct Writer {  // stopped and joined however the block ends
             std::atomic<bool>& stop;
@@ -663,22 +667,23 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
                 thread.join();
             }
         } writer{stop, std::thread([&] {
-                     for (; !stop.load(std::memory_order_relaxed); ++writes)
-                         set(values[(writes + 1) & 1]);
+                     for (; !stop.load(std::memory_order_relaxed); ++writes) {
+                         lastWritten = 1 - lastWritten;
+                         set(values[lastWritten]);
+                     }
                  })};
         bandsplit::Sections s = sections;
         Block b(Buffers::Apart, signal.data(), kFrames);
         process(2, path, s, controls, b, kFrames);
         for (int i = 0; i < kFrames; ++i)
-            ASSERT_GE(combinationOf(b, i), 0) << "frame " << i << " mixes no set of single reads";
+            ASSERT_TRUE(mixesAny(b, i)) << "frame " << i << " mixes no set of single reads";
     }
-    // The writer has stopped on values[writes & 1] for all four.
-    const int last = (writes & 1) ? 15 : 0;
+    const int last = lastWritten == 1 ? 15 : 0;  // all four from values[lastWritten]
     bandsplit::Sections s = sections;
     Block b(Buffers::Apart, signal.data(), kFrames);
     process(2, path, s, controls, b, kFrames);
     for (int i = 0; i < kFrames; ++i)
-        ASSERT_EQ(combinationOf(b, i), last) << "frame " << i << " after " << writes << " writes";
+        ASSERT_TRUE(mixes(b, i, last)) << "frame " << i << " after " << writes << " writes";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPaths, KernelControls, ::testing::Values(Path::Portable, Path::Sse2, Path::Fma),
