@@ -23,14 +23,21 @@ struct AudioEffectEntries {
         return effect->dispatcher(opcode, index, value, ptr, opt);
     }
 
+    // A block of no frames has nothing to compute and returns before the
+    // guard, whose control-register writes are most of what the call would
+    // cost.
     static void LUMENO_VSTCALL processReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
     {
+        if (frames <= 0)
+            return;
         ScopedProcessingFpEnv env;
         self(e)->processReplacing(inputs, outputs, frames);
     }
 
     static void LUMENO_VSTCALL process(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
     {
+        if (frames <= 0)
+            return;
         ScopedProcessingFpEnv env;
         self(e)->processAccumulating(inputs, outputs, frames);
     }
