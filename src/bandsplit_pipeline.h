@@ -15,8 +15,8 @@
 // takes about two frame periods to reach the next pair (its new input enters
 // the first of the step's four roundings, and the value goes through memory),
 // so each step is issued about when its input is ready: a CPU whose
-// schedulers are small (AMD Zen 4) does not fill them with steps still
-// waiting, and the recurrences set the pace. The mix follows four (two) frames
+// schedulers are small (the AMD EPYC, family 25, the bench runs on) does not
+// fill them with steps still waiting, and the recurrences set the pace. The mix follows four (two) frames
 // behind the third pair and takes two frames at once, one per lane, so that
 // its conversions between float and double cost half as much.
 //
