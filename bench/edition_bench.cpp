@@ -1,169 +1,112 @@
-// Compiled once per edition (LUMENO_EDITION), each copy in a namespace of
-// its own, so that the three editions' Rbjfiltr classes do not meet.
+#include "edition_bench.h"
+
 #include <atomic>
 #include <cmath>
 #include <initializer_list>
 
-#include "edition_bench.h"
+#include "bandsplit_mix.h"
+#include "chain_design.h"
+#include "engine.h"
+#include "fpenv.h"
 
-#define LUMENO_BENCH_CAT2(a, b) a##b
-#define LUMENO_BENCH_CAT(a, b) LUMENO_BENCH_CAT2(a, b)
-#define LUMENO_BENCH_NS LUMENO_BENCH_CAT(edition, LUMENO_EDITION)
-
-namespace LUMENO_BENCH_NS {
-
-#include "rbjfilter.h"
-
+namespace editionbench {
 namespace {
 
-constexpr auto kRelaxed = std::memory_order_relaxed;
+using lumeno::ControlId;
+using lumeno::Edition;
+using lumeno::Mix;
 
-// The processing as the plug-in first had it, kept here as the baseline:
-// its members, its design step and its frame loop, unchanged.
+constexpr auto kRelaxed = std::memory_order_relaxed;
+constexpr double kDesignRate = lumeno::Engine::kDesignRate;
+
+// Every control at the stored value of its default. For the defaults the
+// stored value is the host value (the low cut's 0.003 is its own floor).
+struct StoredControls {
+    std::atomic<float> values[lumeno::kNumControlIds];
+
+    explicit StoredControls(const Edition& edition)
+    {
+        for (auto& v : values)
+            v.store(0.0f, kRelaxed);
+        for (int i = 0; i < edition.numParameters; ++i)
+            at(edition.parameters[i].control).store(edition.parameters[i].defaultValue, kRelaxed);
+    }
+    std::atomic<float>& at(ControlId id) { return values[static_cast<int>(id)]; }
+    float load(ControlId id) const { return values[static_cast<int>(id)].load(kRelaxed); }
+
+    // Every control the mixes read; each mix reads the ones it has.
+    bandsplit::MixControls forMix()
+    {
+        return {&at(ControlId::Strength), &at(ControlId::LowGain), &at(ControlId::HighGain), &at(ControlId::Output)};
+    }
+    lumeno::ChainCoefficients design(const Edition& edition) const
+    {
+        return lumeno::designChains(edition, load(ControlId::LowCut), load(ControlId::HighCut),
+                                    load(ControlId::Strength), kDesignRate);
+    }
+};
+
+// The baseline: each block checks the histories, designs all six sections
+// and runs every frame through six filter() calls and the mix.
+template <Mix kMix>
 class Literal {
 public:
-    Literal()
-    {
-        fLowFreq.store(0.003f, kRelaxed);
-        fHighFreq.store(0.8f, kRelaxed);
-        fStrength.store(0.8f, kRelaxed);
-#if LUMENO_EDITION != 1
-        fLowGain.store(1.0f, kRelaxed);
-        fHighGain.store(1.0f, kRelaxed);
-        fOutput.store(0.5f, kRelaxed);
-#endif
-    }
+    explicit Literal(const Edition& edition) : edition_(edition), controls_(edition) {}
 
     void processReplacing(float** inputs, float** outputs, int sampleFrames)
     {
-        float* in1 = inputs[0];
-        float* in2 = inputs[1];
+        const float* in1 = inputs[0];
+        const float* in2 = inputs[1];
         float* out1 = outputs[0];
         float* out2 = outputs[1];
 
         clearNonFiniteHistories();
         designSections();
 
+        const bandsplit::MixControls mix = controls_.forMix();
         for (int frame = 0; frame < sampleFrames; ++frame) {
             const float left = *in1++;
             const float right = *in2++;
             const float mid = left + right;
             const float side = left - right;
-            const float xn = mid;
-            const float low = lp3.filter(lp2.filter(lp1.filter(xn)));
-            const float high = hp3.filter(hp2.filter(hp1.filter(xn)));
-#if LUMENO_EDITION == 1
-            const double strength = fStrength.load(kRelaxed);
-            const float yn = static_cast<float>((static_cast<double>(high) + low) * strength + (1.0 - strength) * mid);
-            *out1++ = static_cast<float>((static_cast<double>(yn) + side) / 2.0);
-            *out2++ = static_cast<float>((static_cast<double>(yn) - side) / 2.0);
-#elif LUMENO_EDITION == 2
-            const double strength = fStrength.load(kRelaxed);
-            const double lowGain = fLowGain.load(kRelaxed);
-            const double highGain = fHighGain.load(kRelaxed);
-            const double output = fOutput.load(kRelaxed);
-            const float yn = static_cast<float>((low * lowGain + high * highGain) * strength + mid * (1.0 - strength));
-            *out1++ = static_cast<float>((static_cast<double>(yn) + side) * output);
-            *out2++ = static_cast<float>((static_cast<double>(yn) - side) * output);
-#else
-            const double lowGain = fLowGain.load(kRelaxed);
-            const double highGain = fHighGain.load(kRelaxed);
-            const double output = fOutput.load(kRelaxed);
-            const float yn = static_cast<float>(highGain * high + lowGain * low);
-            *out1++ = static_cast<float>(((static_cast<double>(yn) + side) / 2.0) * output);
-            *out2++ = static_cast<float>(((static_cast<double>(yn) - side) / 2.0) * output);
-#endif
+            const float low = lp[2].filter(lp[1].filter(lp[0].filter(mid)));
+            const float high = hp[2].filter(hp[1].filter(hp[0].filter(mid)));
+            bandsplit::mixFrame<kMix>(mix, mid, side, low, high, out1++, out2++);
         }
-    }
-
-    void clearNonFiniteHistories()
-    {
-        for (Rbjfiltr* section : {&lp1, &lp2, &lp3, &hp1, &hp2, &hp3})
-            if (!section->historyIsFinite())
-                section->clearHistory();
     }
 
     void designSections()
     {
-        const double sample_rate = static_cast<double>(sampleRate);
-        const double low = static_cast<double>(fLowFreq.load(kRelaxed));
-        const double high = static_cast<double>(fHighFreq.load(kRelaxed));
-        auto design = [sample_rate](Rbjfiltr& section, int type, double frequency, double q, double db_gain) {
-            const double limit = 0.49 * sample_rate;
-            section.calc_filter_coeffs(type, frequency > limit ? limit : frequency, sample_rate, q, db_gain);
-        };
-#if LUMENO_EDITION == 1 || LUMENO_EDITION == 2
-        constexpr double q = 0.7;
-        design(lp1, Rbjfiltr::kLowPass, low * 5000.0, q, 0.0);
-        design(lp2, Rbjfiltr::kLowPass, low * 5000.0 + 150.0, q, 0.0);
-        design(lp3, Rbjfiltr::kLowPass, low * 5000.0 + 250.0, q, 0.0);
-        design(hp1, Rbjfiltr::kHighPass, high * 20000.0, q, 0.0);
-        design(hp2, Rbjfiltr::kHighPass, high * 20000.0 - 150.0, q, 0.0);
-        design(hp3, Rbjfiltr::kHighPass, high * 20000.0 - 250.0, q, 0.0);
-#else
-        constexpr double q = 0.8;
-        const int wspf = 12800;
-        const int wspl = 7000;
-        double db_gain = -30.0 * std::pow(static_cast<double>(fStrength.load(kRelaxed)), 4.0);
-        if (db_gain < -120.0)
-            db_gain = -120.0;
-        design(lp1, Rbjfiltr::kHighShelf, low * wspf, q, db_gain);
-        design(lp2, Rbjfiltr::kHighShelf, low * wspf + 150.0, q, db_gain);
-        design(lp3, Rbjfiltr::kHighShelf, low * wspf + 250.0, q, db_gain);
-        design(hp1, Rbjfiltr::kLowShelf, high * wspl, q, db_gain);
-        design(hp2, Rbjfiltr::kLowShelf, high * wspl - 150.0, q, db_gain);
-        design(hp3, Rbjfiltr::kLowShelf, high * wspl - 250.0, q, db_gain);
-#endif
-    }
-
-    bandsplit::Sections sections() const
-    {
-        bandsplit::Sections s{};
-        const Rbjfiltr* const low[3] = {&lp1, &lp2, &lp3};
-        const Rbjfiltr* const high[3] = {&hp1, &hp2, &hp3};
+        const lumeno::ChainCoefficients chains = controls_.design(edition_);
         for (int k = 0; k < 3; ++k) {
-            set(s, bandsplit::Chain::Low, k, *low[k]);
-            set(s, bandsplit::Chain::High, k, *high[k]);
+            lp[k] = Rbjfiltr(chains.low[k], lp[k].history());
+            hp[k] = Rbjfiltr(chains.high[k], hp[k].history());
         }
-        return s;
-    }
-
-    bandsplit::MixControls mixControls() const
-    {
-#if LUMENO_EDITION == 1
-        return {&fStrength, nullptr, nullptr, nullptr};
-#elif LUMENO_EDITION == 2
-        return {&fStrength, &fLowGain, &fHighGain, &fOutput};
-#else
-        return {nullptr, &fLowGain, &fHighGain, &fOutput};
-#endif
     }
 
 private:
-    static void set(bandsplit::Sections& s, bandsplit::Chain chain, int place, const Rbjfiltr& f)
+    void clearNonFiniteHistories()
     {
-        const auto c = f.coefficients();
-        const auto h = f.history();
-        bandsplit::setCoefficients(s, chain, place, {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0});
-        bandsplit::setHistory(s, chain, place, {h.ou1, h.ou2, h.in1, h.in2});
+        for (Rbjfiltr* section : {&lp[0], &lp[1], &lp[2], &hp[0], &hp[1], &hp[2]}) {
+            const Rbjfiltr::History h = section->history();
+            if (!(std::isfinite(h.ou1) && std::isfinite(h.ou2) && std::isfinite(h.in1) && std::isfinite(h.in2)))
+                *section = Rbjfiltr(section->coefficients(), {});
+        }
     }
 
-    std::atomic<float> fLowFreq, fHighFreq, fStrength;
-#if LUMENO_EDITION != 1
-    std::atomic<float> fLowGain, fHighGain, fOutput;
-#endif
-    Rbjfiltr lp1, lp2, lp3;
-    Rbjfiltr hp1, hp2, hp3;
-    int sampleRate = 44100;
+    const Edition& edition_;
+    StoredControls controls_;
+    Rbjfiltr lp[3];
+    Rbjfiltr hp[3];
 };
 
-}  // namespace
-
-void literalBlocks(benchmark::State& state, int frames)
+template <Mix kMix>
+void runLiteral(benchmark::State& state, const Edition& edition, int frames)
 {
-    Literal literal;
+    Literal<kMix> literal(edition);
     float* inputs[2] = {const_cast<float*>(benchsignal::left()), const_cast<float*>(benchsignal::right())};
     float* outputs[2] = {benchsignal::outLeft(), benchsignal::outRight()};
+    ScopedProcessingFpEnv env;
     for (auto _ : state) {
         literal.processReplacing(inputs, outputs, frames);
         benchmark::ClobberMemory();
@@ -171,31 +114,77 @@ void literalBlocks(benchmark::State& state, int frames)
     benchsignal::countFrames(state, frames);
 }
 
-void designs(benchmark::State& state)
+template <Mix kMix>
+void runKernel(benchmark::State& state, const Edition& edition, bandsplit::Path path, int frames)
 {
-    Literal literal;
-    for (auto _ : state) {
-        literal.designSections();
-        benchmark::ClobberMemory();
+    StoredControls controls(edition);
+    bandsplit::Sections sections{};
+    const lumeno::ChainCoefficients chains = controls.design(edition);
+    for (int k = 0; k < 3; ++k) {
+        bandsplit::setCoefficients(sections, bandsplit::Chain::Low, k, chains.low[k]);
+        bandsplit::setCoefficients(sections, bandsplit::Chain::High, k, chains.high[k]);
     }
-}
-
-void kernelBlocks(benchmark::State& state, bandsplit::Path path, int frames)
-{
-    if (!bandsplit::isSupported(path)) {
-        state.SkipWithError("this CPU does not run the path");
-        return;
-    }
-    Literal literal;
-    literal.designSections();
-    bandsplit::Sections sections = literal.sections();
-    const bandsplit::MixControls controls = literal.mixControls();
+    const bandsplit::MixControls mix = controls.forMix();
+    ScopedProcessingFpEnv env;
     for (auto _ : state) {
-        bandsplit::process<LUMENO_EDITION>(path, sections, controls, benchsignal::left(), benchsignal::right(),
-                                           benchsignal::outLeft(), benchsignal::outRight(), frames);
+        bandsplit::process<kMix>(path, sections, mix, benchsignal::left(), benchsignal::right(),
+                                 benchsignal::outLeft(), benchsignal::outRight(), frames);
         benchmark::ClobberMemory();
     }
     benchsignal::countFrames(state, frames);
 }
 
-}  // namespace LUMENO_BENCH_NS
+}  // namespace
+
+void literalBlocks(benchmark::State& state, const Edition& edition, int frames)
+{
+    switch (edition.mix) {
+    case Mix::CrossFade:
+        return runLiteral<Mix::CrossFade>(state, edition, frames);
+    case Mix::WeightedCrossFade:
+        return runLiteral<Mix::WeightedCrossFade>(state, edition, frames);
+    case Mix::Shelves:
+        return runLiteral<Mix::Shelves>(state, edition, frames);
+    }
+}
+
+void designs(benchmark::State& state, const Edition& edition)
+{
+    const StoredControls controls(edition);
+    ScopedProcessingFpEnv env;
+    for (auto _ : state) {
+        lumeno::ChainCoefficients chains = controls.design(edition);
+        benchmark::DoNotOptimize(chains);
+    }
+}
+
+void kernelBlocks(benchmark::State& state, const Edition& edition, bandsplit::Path path, int frames)
+{
+    if (!bandsplit::isSupported(path)) {
+        state.SkipWithError("this CPU does not run the path");
+        return;
+    }
+    switch (edition.mix) {
+    case Mix::CrossFade:
+        return runKernel<Mix::CrossFade>(state, edition, path, frames);
+    case Mix::WeightedCrossFade:
+        return runKernel<Mix::WeightedCrossFade>(state, edition, path, frames);
+    case Mix::Shelves:
+        return runKernel<Mix::Shelves>(state, edition, path, frames);
+    }
+}
+
+void engineBlocks(benchmark::State& state, const Edition& edition, int frames)
+{
+    lumeno::Engine engine(edition);
+    const float* inputs[2] = {benchsignal::left(), benchsignal::right()};
+    float* outputs[2] = {benchsignal::outLeft(), benchsignal::outRight()};
+    ScopedProcessingFpEnv env;
+    for (auto _ : state) {
+        engine.process(inputs, outputs, frames);
+        benchmark::ClobberMemory();
+    }
+    benchsignal::countFrames(state, frames);
+}
+
+}  // namespace editionbench

@@ -1,27 +1,26 @@
-// What each edition's bench file (edition_bench.cpp, compiled once per
-// edition into a namespace of its own) offers the bench's main.
+// The benchmarks that drive an edition's table directly, without a plug-in
+// module: the first-written processing (the baseline of the literal ratio),
+// the six designs, the block kernel on a chosen path and the engine.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include "bandsplit_kernel.h"
+#include "editions.h"
 
-#define LUMENO_BENCH_EDITION_API(ns)                                                                   \
-    namespace ns {                                                                                     \
-    /* The processing as it was written first: six Rbjfiltr members, one filter() call per section  \
-       and sample, all six designs every block. */                                                    \
-    void literalBlocks(benchmark::State& state, int frames);                                           \
-    /* The six designs of a block, on their own. */                                                   \
-    void designs(benchmark::State& state);                                                             \
-    /* The block kernel called directly on the chosen path, designs left out. */                      \
-    void kernelBlocks(benchmark::State& state, bandsplit::Path path, int frames);                     \
-    }
-
-LUMENO_BENCH_EDITION_API(edition1)
-LUMENO_BENCH_EDITION_API(edition2)
-LUMENO_BENCH_EDITION_API(edition3)
-
-#undef LUMENO_BENCH_EDITION_API
+namespace editionbench {
+// The processing as it was written first: six Rbjfiltr sections, one
+// filter() call per section and sample, the history check and all six
+// designs every block.
+void literalBlocks(benchmark::State& state, const lumeno::Edition& edition, int frames);
+// The six designs of a block, on their own.
+void designs(benchmark::State& state, const lumeno::Edition& edition);
+// The block kernel called directly on the chosen path, designs left out.
+void kernelBlocks(benchmark::State& state, const lumeno::Edition& edition, bandsplit::Path path, int frames);
+// Engine::process on the fastest path: the kernel with the history check,
+// the design check and (with frames 0) the early return alone.
+void engineBlocks(benchmark::State& state, const lumeno::Edition& edition, int frames);
+}  // namespace editionbench
 
 namespace benchsignal {
 // Seeded noise at -6 dBFS, left and right independent, kMaxFrames each, and

@@ -2,8 +2,10 @@
 // plug-in driven through the host library (the build's modules, the kernel
 // the CPU gets), the block kernel called directly on each path, and the
 // baseline: the literal one-call-per-sample formulation with all six designs
-// every block. Also the six designs alone, the cost of a block of 0 frames,
-// and the bound no kernel can beat: the recurrence of one section.
+// every block. Also the six designs alone, the cost of a block of 0 frames
+// (through the module and in the engine alone), blocks of 512 over a silent
+// tail beside blocks over noise, and the bound no kernel can beat: the
+// recurrence of one section.
 //
 //   build/bench/bench/lumeno_bench [--benchmark_filter=REGEX] [--benchmark_repetitions=N]
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "edition_bench.h"
+#include "editions.h"
 #include "vsthost.h"
 
 namespace benchsignal {
@@ -73,19 +76,31 @@ namespace {
 const int kBlockSizes[] = {1, 16, 64, 512, 4096};
 const char* const kModules[] = {LUMENO_EDITION1_PATH, LUMENO_EDITION2_PATH, LUMENO_EDITION3_PATH};
 
-// processReplacing of the built module, as a host calls it. With changing,
-// the low cut moves before every block, so every block designs anew.
-void pluginBlocks(benchmark::State& state, int edition, int frames, bool changing)
+std::unique_ptr<vsthost::Plugin> openModule(benchmark::State& state, int edition)
 {
     vsthost::LoadError error = vsthost::LoadError::None;
     std::string detail;
     auto library = vsthost::Library::open(kModules[edition - 1], error, &detail);
     auto plugin = library ? vsthost::Plugin::create(library, error) : nullptr;
-    if (!plugin) {
+    if (!plugin)
         state.SkipWithError((std::string(kModules[edition - 1]) + ": " + vsthost::describe(error)).c_str());
+    else
+        plugin->resume();
+    return plugin;
+}
+
+// processReplacing of the built module, as a host calls it. With changing,
+// the low cut moves before every block, so every block designs anew. With
+// hostFlushes the host runs with FTZ and DAZ set (MXCSR 0x9FC0), the state
+// the processing computes in, so the guard writes no control register.
+void pluginBlocks(benchmark::State& state, int edition, int frames, bool changing, bool hostFlushes = false)
+{
+    auto plugin = openModule(state, edition);
+    if (!plugin)
         return;
-    }
-    plugin->resume();
+    const unsigned hostMxcsr = _mm_getcsr();
+    if (hostFlushes)
+        _mm_setcsr(0x9FC0);
     float* inputs[2] = {const_cast<float*>(benchsignal::left()), const_cast<float*>(benchsignal::right())};
     float* outputs[2] = {benchsignal::outLeft(), benchsignal::outRight()};
     bool toggle = false;
@@ -97,7 +112,38 @@ void pluginBlocks(benchmark::State& state, int edition, int frames, bool changin
         plugin->processReplacing(inputs, outputs, frames);
         benchmark::ClobberMemory();
     }
+    _mm_setcsr(hostMxcsr);
     benchsignal::countFrames(state, frames);
+}
+
+// Blocks of 512 through the built module at default controls, after a
+// second of noise and two of silence: over more silence (the tail, where a
+// filter's decay reaches the float subnormal range) or over more noise.
+void tailBlocks(benchmark::State& state, int edition, bool silence)
+{
+    constexpr int kBlock = 512;
+    constexpr int kBlocksPerSecond = 44100 / kBlock;
+    auto plugin = openModule(state, edition);
+    if (!plugin)
+        return;
+    static const std::vector<float> zeros(kBlock, 0.0f);
+    float* outputs[2] = {benchsignal::outLeft(), benchsignal::outRight()};
+    auto run = [&](bool quiet, int block) {
+        const int at = (block * kBlock) % benchsignal::kMaxFrames;
+        float* noise[2] = {const_cast<float*>(benchsignal::left() + at), const_cast<float*>(benchsignal::right() + at)};
+        float* none[2] = {const_cast<float*>(zeros.data()), const_cast<float*>(zeros.data())};
+        plugin->processReplacing(quiet ? none : noise, outputs, kBlock);
+    };
+    int block = 0;
+    for (; block < kBlocksPerSecond; ++block)
+        run(false, block);
+    for (; block < 3 * kBlocksPerSecond; ++block)
+        run(true, block);
+    for (auto _ : state) {
+        run(silence, block++);
+        benchmark::ClobberMemory();
+    }
+    benchsignal::countFrames(state, kBlock);
 }
 
 // One section's recurrence and nothing else: the previous output widened,
@@ -161,50 +207,7 @@ __attribute__((target("avx,fma"))) double boundFma(const float* x, double start)
 }
 #endif
 
-void kernelBlocks(benchmark::State& state, int edition, bandsplit::Path path, int frames)
-{
-    switch (edition) {
-    case 1:
-        edition1::kernelBlocks(state, path, frames);
-        break;
-    case 2:
-        edition2::kernelBlocks(state, path, frames);
-        break;
-    default:
-        edition3::kernelBlocks(state, path, frames);
-        break;
-    }
-}
-
-void literalBlocks(benchmark::State& state, int edition, int frames)
-{
-    switch (edition) {
-    case 1:
-        edition1::literalBlocks(state, frames);
-        break;
-    case 2:
-        edition2::literalBlocks(state, frames);
-        break;
-    default:
-        edition3::literalBlocks(state, frames);
-        break;
-    }
-}
-
-void designs(benchmark::State& state, int edition)
-{
-    switch (edition) {
-    case 1:
-        edition1::designs(state);
-        break;
-    case 2:
-        edition2::designs(state);
-        break;
-    default:
-        edition3::designs(state);
-        break;
-    }
-}
+const lumeno::Edition& editionOf(int number) { return *lumeno::editionTable(number); }
 
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -235,13 +238,20 @@ void registerAll()
             if (frames >= 16)
                 for (bandsplit::Path p : paths)
                     add("kernel/" + ed + "/" + bandsplit::pathName(p) + block,
-                        [=](benchmark::State& s) { kernelBlocks(s, e, p, frames); });
-            add("literal/" + ed + block, [=](benchmark::State& s) { literalBlocks(s, e, frames); });
+                        [=](benchmark::State& s) { editionbench::kernelBlocks(s, editionOf(e), p, frames); });
+            add("literal/" + ed + block,
+                [=](benchmark::State& s) { editionbench::literalBlocks(s, editionOf(e), frames); });
         }
         add("plugin/" + ed + "/block:16/changing", [=](benchmark::State& s) { pluginBlocks(s, e, 16, true); });
         add("plugin/" + ed + "/block:0", [=](benchmark::State& s) { pluginBlocks(s, e, 0, false); });
+        for (int frames : {1, 16, 512})
+            add("plugin/" + ed + "/block:" + std::to_string(frames) + "/host_flushes",
+                [=](benchmark::State& s) { pluginBlocks(s, e, frames, false, true); });
         add("plugin/" + ed + "/block:0/changing", [=](benchmark::State& s) { pluginBlocks(s, e, 0, true); });
-        add("designs/" + ed, [=](benchmark::State& s) { designs(s, e); });
+        add("engine/" + ed + "/block:0", [=](benchmark::State& s) { editionbench::engineBlocks(s, editionOf(e), 0); });
+        add("plugin/" + ed + "/noise:512", [=](benchmark::State& s) { tailBlocks(s, e, false); });
+        add("plugin/" + ed + "/silence:512", [=](benchmark::State& s) { tailBlocks(s, e, true); });
+        add("designs/" + ed, [=](benchmark::State& s) { editionbench::designs(s, editionOf(e)); });
     }
 }
 
@@ -296,6 +306,11 @@ public:
             line(ed + " block 512 / bound", p512, bound, 1.6, false);
             line(ed + " literal / block 512", l512, p512, 4.0, true);
             line(ed + " block 16 / block 512", p16, p512, 1.3, false);
+            line(ed + " silence / noise, block 512", perFrame("plugin/" + ed + "/silence:512"),
+                 perFrame("plugin/" + ed + "/noise:512"), 1.1, false);
+            nanoseconds(ed + " empty block", callTime("plugin/" + ed + "/block:0"), 15.0);
+            nanoseconds(ed + " one-frame block", callTime("plugin/" + ed + "/block:1"), 0.0);
+            nanoseconds(ed + " empty block, engine alone", callTime("engine/" + ed + "/block:0"), 0.0);
             if (p16changing > 0.0 && p16 > 0.0)
                 std::printf("  %-34s %6.2f ns of %6.2f ns per frame at block 16 go to the designs\n",
                             (ed + " designs at block 16").c_str(), p16changing - p16, p16changing);
@@ -314,6 +329,27 @@ private:
     {
         const auto it = results_.find(name);
         return it == results_.end() ? 0.0 : it->second.perFrame;
+    }
+
+    // Per call, in ns: the time unit of a block of 0 or 1 frames.
+    double callTime(const std::string& name) const
+    {
+        const auto it = results_.find(name);
+        if (it == results_.end())
+            return 0.0;
+        const std::string unit = it->second.unit;
+        const double scale = unit == "ns" ? 1.0 : unit == "us" ? 1e3 : unit == "ms" ? 1e6 : 1e9;
+        return it->second.time * scale;
+    }
+
+    static void nanoseconds(const std::string& what, double ns, double limit)
+    {
+        if (ns <= 0.0)
+            return;
+        std::printf("  %-34s %6.1f ns", what.c_str(), ns);
+        if (limit > 0.0)
+            std::printf("  target <= %.0f ns: %s", limit, ns <= limit ? "holds" : "MISSED");
+        std::printf("\n");
     }
 
     static void line(const std::string& what, double a, double b, double limit, bool atLeast)

@@ -38,6 +38,9 @@ struct Sections {
     double ou1[3][2], ou2[3][2], in1[3][2], in2[3][2];
 };
 
+// Each float is widened as the calling environment reads it: inside a
+// processing call (ScopedProcessingFpEnv) a subnormal one becomes a zero of
+// its sign, which is how every kernel reads it there.
 void setCoefficients(Sections& sections, Chain chain, int place, const Coefficients& c);
 void setHistory(Sections& sections, Chain chain, int place, const History& h);
 Coefficients coefficients(const Sections& sections, Chain chain, int place);

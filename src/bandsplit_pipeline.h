@@ -7,15 +7,20 @@
 // a register of two doubles (lane 0 low, lane 1 high), so a frame takes three
 // dependent pair steps. A section's own recurrence (previous output,
 // multiply, subtract, subtract, round to float) bounds how fast one section
-// advances; the pairs are independent across frames, so the loop runs them a
-// frame apart: in the iteration that feeds frame j to the first pair, the
-// second pair works on frame j-1 and the third on frame j-2, and none of them
-// waits for another in that iteration. The mix follows two frames behind the
-// third pair and takes two frames at once, one per lane, so that its
-// conversions between float and double cost half as much; the recurrences
-// keep the conversion unit busy enough.
+// advances; the pairs are independent across frames, so the loop runs them
+// two frames apart (in blocks of 32 frames or more; one frame apart in shorter
+// ones, whose filling and draining that shortens): in the iteration that feeds
+// frame j to the first pair, the second pair works on frame j-2 and the third
+// on frame j-4. A pair's output
+// takes about two frame periods to reach the next pair (its new input enters
+// the first of the step's four roundings, and the value goes through memory),
+// so each step is issued about when its input is ready: a CPU whose
+// schedulers are small (the AMD EPYC, family 25, the bench runs on) does not
+// fill them with steps still waiting, and the recurrences set the pace. The mix follows four (two) frames
+// behind the third pair and takes two frames at once, one per lane, so that
+// its conversions between float and double cost half as much.
 //
-// Between the pairs the values go through memory (rings of eight frames);
+// Between the pairs the values go through memory (rings of sixteen frames);
 // only the outputs that the recurrences run through stay in registers.
 //
 // Values kept as doubles are floats widened exactly, so every product of two
@@ -41,8 +46,25 @@
 namespace bandsplit {
 namespace {
 
-constexpr int kRing = 8;      // frame f is kept in slot f & 7
-constexpr int kMixDelay = 4;  // iterations j .. j+3 mix frames j-4 .. j-1
+constexpr int kRing = 16;  // frame f is kept in slot f & 15
+
+// How far apart the stages run: each pair kStagger frames behind the pair
+// before it, and iterations j .. j+3 mix frames j-kMixDelay .. j-kMixDelay+3.
+template <int kStaggerFrames>
+struct Schedule {
+    static constexpr int kStagger = kStaggerFrames;
+    static constexpr int kMixDelay = 4 * kStaggerFrames;
+    // The mix of a frame follows the third pair's step on it; a frame's
+    // values stay in their slots until the last stage has read them.
+    static_assert(kMixDelay % 4 == 0 && kMixDelay >= 2 * kStagger, "the mix follows the third pair");
+    static_assert(kMixDelay + 4 <= kRing && kStagger + 3 <= kRing, "rings hold every frame until it is read");
+};
+// Two frames apart where the steady state matters; a block shorter than
+// kLongBlock spends more of its time filling and draining the pipeline,
+// which one frame apart is shorter.
+using LongBlocks = Schedule<2>;
+using ShortBlocks = Schedule<1>;
+constexpr int kLongBlock = 32;
 
 LUMENO_KERNEL_INLINE int slotOf(int frame) { return frame & (kRing - 1); }
 
@@ -163,16 +185,18 @@ LUMENO_KERNEL_INLINE void firstPair(Pipeline& p, int s)
     p.x[1][s] = advance<Arith>(p.y[0], coefficientsAt(*p.sections, 0), p.x[0], s);
 }
 
-// The three pair steps of iteration j: the third pair on frame j-2, the
-// second on j-1, the first on j; s is slotOf(j). With kEdges, a pair whose
-// frame lies outside the block sits the iteration out.
-template <class Arith, bool kEdges>
+// The three pair steps of iteration j: the third pair on frame j-2S, the
+// second on j-S, the first on j (S is kStagger); s is slotOf(j). With
+// kEdges, a pair whose frame lies outside the block sits the iteration out.
+template <class Arith, class Sched, bool kEdges>
 LUMENO_KERNEL_INLINE void filterIteration(Pipeline& p, int j, int s, int frames)
 {
-    if (!kEdges || (j >= 2 && j - 2 < frames))
-        thirdPair<Arith>(p, (s - 2) & (kRing - 1));
-    if (!kEdges || (j >= 1 && j - 1 < frames))
-        secondPair<Arith>(p, (s - 1) & (kRing - 1));
+    constexpr int kStagger = Sched::kStagger;
+    constexpr int k2 = 2 * kStagger;
+    if (!kEdges || (j >= k2 && j - k2 < frames))
+        thirdPair<Arith>(p, (s - k2) & (kRing - 1));
+    if (!kEdges || (j >= kStagger && j - kStagger < frames))
+        secondPair<Arith>(p, (s - kStagger) & (kRing - 1));
     if (!kEdges || j < frames)
         firstPair<Arith>(p, s);
 }
@@ -251,36 +275,57 @@ LUMENO_KERNEL_INLINE void mixPair(Pipeline& p, const MixControls& controls, floa
 
 // An iteration near the start or the end of the block: each pair checks its
 // frame, the input goes frame by frame, and the mix waits.
-template <class Arith>
+template <class Arith, class Sched>
 LUMENO_KERNEL_INLINE void edgeIteration(Pipeline& p, const float* inLeft, const float* inRight, int j, int frames)
 {
     const int s = slotOf(j);
     if (j < frames)
         inputFrame(p, inLeft, inRight, j, s);
-    filterIteration<Arith, true>(p, j, s, frames);
+    filterIteration<Arith, Sched, true>(p, j, s, frames);
 }
 
 // Iterations j .. j+3, every stage inside the block, the mix on frames
-// j-4 .. j-1; kSlot is slotOf(j), 0 or 4, so every slot is a constant.
-template <class Arith, Mix kMix, int kSlot>
+// j-kMixDelay .. j-kMixDelay+3; kSlot is slotOf(j), a multiple of 4, so
+// every slot is a constant.
+template <class Arith, class Sched, Mix kMix, int kSlot>
 LUMENO_KERNEL_INLINE void fourIterations(Pipeline& p, const MixControls& controls, const float* inLeft,
                                          const float* inRight, float* outLeft, float* outRight, int j)
 {
-    constexpr int older = kSlot ^ 4;  // slotOf(j - 4)
+    constexpr int kMixDelay = Sched::kMixDelay;
+    constexpr int older = (kSlot - kMixDelay) & (kRing - 1);  // slotOf(j - kMixDelay)
     inputPair<Arith>(p, inLeft, inRight, j, kSlot);
-    filterIteration<Arith, false>(p, j, kSlot, 0);
-    filterIteration<Arith, false>(p, j + 1, kSlot + 1, 0);
-    mixPair<kMix>(p, controls, outLeft, outRight, j - 4, older);
+    filterIteration<Arith, Sched, false>(p, j, kSlot, 0);
+    filterIteration<Arith, Sched, false>(p, j + 1, kSlot + 1, 0);
+    mixPair<kMix>(p, controls, outLeft, outRight, j - kMixDelay, older);
     inputPair<Arith>(p, inLeft, inRight, j + 2, kSlot + 2);
-    filterIteration<Arith, false>(p, j + 2, kSlot + 2, 0);
-    filterIteration<Arith, false>(p, j + 3, kSlot + 3, 0);
-    mixPair<kMix>(p, controls, outLeft, outRight, j - 2, older + 2);
+    filterIteration<Arith, Sched, false>(p, j + 2, kSlot + 2, 0);
+    filterIteration<Arith, Sched, false>(p, j + 3, kSlot + 3, 0);
+    mixPair<kMix>(p, controls, outLeft, outRight, j - kMixDelay + 2, older + 2);
 }
 
-template <class Arith, Mix kMix>
-LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& controls, const float* inLeft,
+template <class Arith, class Sched, Mix kMix>
+LUMENO_KERNEL_INLINE void fourIterationsAt(Pipeline& p, const MixControls& controls, const float* inLeft,
+                                           const float* inRight, float* outLeft, float* outRight, int j)
+{
+    static_assert(kRing == 16, "one case per multiple of 4 below kRing");
+    switch (slotOf(j)) {
+    case 0:
+        return fourIterations<Arith, Sched, kMix, 0>(p, controls, inLeft, inRight, outLeft, outRight, j);
+    case 4:
+        return fourIterations<Arith, Sched, kMix, 4>(p, controls, inLeft, inRight, outLeft, outRight, j);
+    case 8:
+        return fourIterations<Arith, Sched, kMix, 8>(p, controls, inLeft, inRight, outLeft, outRight, j);
+    default:
+        return fourIterations<Arith, Sched, kMix, 12>(p, controls, inLeft, inRight, outLeft, outRight, j);
+    }
+}
+
+template <class Arith, class Sched, Mix kMix>
+LUMENO_KERNEL_INLINE void runSchedule(Sections& sections, const MixControls& controls, const float* inLeft,
                                       const float* inRight, float* outLeft, float* outRight, int frames)
 {
+    constexpr int kStagger = Sched::kStagger;
+    constexpr int kMixDelay = Sched::kMixDelay;
     Pipeline p;
     p.sections = &sections;
     for (int k = 0; k < 3; ++k) {
@@ -292,37 +337,31 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
     p.strength = {0u, _mm_setzero_pd(), _mm_set1_pd(1.0)};
     p.lowGain = p.highGain = p.output = {0u, _mm_setzero_pd()};
 
-    // The first four iterations fill the pipeline; from then on each four
-    // iterations also mix the four frames before them. The pairs then drain,
-    // and the frames not mixed yet are mixed last.
+    // The first kMixDelay iterations fill the pipeline; from then on each
+    // four iterations also mix four earlier frames. The pairs then drain
+    // (2S iterations with no new input), and the frames not mixed yet are
+    // mixed last.
     int j = 0;
     if (frames >= kMixDelay) {
-        inputPair<Arith>(p, inLeft, inRight, 0, 0);
-        filterIteration<Arith, true>(p, 0, 0, kMixDelay);  // the first pair only
-        filterIteration<Arith, true>(p, 1, 1, kMixDelay);  // the first two pairs
-        inputPair<Arith>(p, inLeft, inRight, 2, 2);
-        filterIteration<Arith, false>(p, 2, 2, 0);
-        filterIteration<Arith, false>(p, 3, 3, 0);
-        j = kMixDelay;
-    } else {
-        for (; j < frames; ++j)
-            edgeIteration<Arith>(p, inLeft, inRight, j, frames);
+        for (; j < kMixDelay; j += 2) {  // the later pairs join as their first frame arrives
+            inputPair<Arith>(p, inLeft, inRight, j, j);
+            filterIteration<Arith, Sched, true>(p, j, j, frames);
+            filterIteration<Arith, Sched, true>(p, j + 1, j + 1, frames);
+        }
     }
-    for (; j <= frames - 4; j += 4) {
-        if (slotOf(j) == 0)
-            fourIterations<Arith, kMix, 0>(p, controls, inLeft, inRight, outLeft, outRight, j);
-        else
-            fourIterations<Arith, kMix, 4>(p, controls, inLeft, inRight, outLeft, outRight, j);
-    }
+    for (; j <= frames - 4 && j >= kMixDelay; j += 4)
+        fourIterationsAt<Arith, Sched, kMix>(p, controls, inLeft, inRight, outLeft, outRight, j);
     int mixed = j >= kMixDelay ? j - kMixDelay : 0;
     const int pairsEnd = j >= kMixDelay ? j : 0;  // the frames before it came in two at a time
-    for (; j < frames; ++j)
-        edgeIteration<Arith>(p, inLeft, inRight, j, frames);
-    // The last two frames through the second and the third pair.
-    if (frames >= 2)
-        thirdPair<Arith>(p, slotOf(frames - 2));
-    secondPair<Arith>(p, slotOf(frames - 1));
-    thirdPair<Arith>(p, slotOf(frames - 1));
+    for (; j < frames + 2 * kStagger; ++j) {
+        edgeIteration<Arith, Sched>(p, inLeft, inRight, j, frames);
+        // As the pipeline drains, the frames that the third pair passed an
+        // iteration ago are mixed, two at a time and in frame order.
+        if (mixed + 2 <= pairsEnd && mixed + 2 <= j - 2 * kStagger) {
+            mixPair<kMix>(p, controls, outLeft, outRight, mixed, slotOf(mixed));
+            mixed += 2;
+        }
+    }
     for (; mixed < pairsEnd; mixed += 2)
         mixPair<kMix>(p, controls, outLeft, outRight, mixed, slotOf(mixed));
     for (; mixed < frames; ++mixed) {
@@ -337,6 +376,16 @@ LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& con
         _mm_storeu_pd(sections.in1[k], p.x[k][slotOf(frames - 1)]);
         _mm_storeu_pd(sections.in2[k], p.x[k][slotOf(frames - 2)]);
     }
+}
+
+template <class Arith, Mix kMix>
+LUMENO_KERNEL_INLINE void runPipeline(Sections& sections, const MixControls& controls, const float* inLeft,
+                                      const float* inRight, float* outLeft, float* outRight, int frames)
+{
+    if (frames >= kLongBlock)
+        runSchedule<Arith, LongBlocks, kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
+    else
+        runSchedule<Arith, ShortBlocks, kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
 }  // namespace

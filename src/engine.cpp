@@ -1,8 +1,8 @@
 #include "engine.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "chain_design.h"
 #include "text.h"
 
 namespace lumeno {
@@ -15,17 +15,6 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr double kLowCutThreshold = 0.05477225575;
 constexpr float kLowCutFloor = 0.003f;
 constexpr float kHighCutFloor = 0.25f;
-
-// Stored controls above 1 are accepted, and a section designed at or past
-// half the sample rate can turn unstable. Designs stop just below it; no
-// control from 0 to 1 reaches the limit (at most 20000 Hz at 44100 Hz).
-constexpr double kMaxDesignFraction = 0.49;
-
-double limitFrequency(double frequency, double sample_rate)
-{
-    const double limit = kMaxDesignFraction * sample_rate;
-    return frequency > limit ? limit : frequency;  // NaN passes through
-}
 
 // The stored value of a control set to a host value.
 float storedValue(ControlId id, float hostValue)
@@ -147,23 +136,11 @@ void Engine::designSections()
     designedFor = inputs;
     designed = true;
 
-    const double sample_rate = static_cast<double>(sampleRate);
-    double db_gain = 0.0;
-    if (shelves) {
-        db_gain = -30.0 * std::pow(static_cast<double>(strengthControl), 4.0);
-        if (db_gain < kMinShelfGainDb)
-            db_gain = kMinShelfGainDb;
-    }
-    auto design = [&](const DesignRow& row) {
-        const double value = static_cast<double>(row.control == ControlId::LowCut ? lowControl : highControl);
-        Rbjfiltr section;
-        section.calc_filter_coeffs(row.kind, limitFrequency(value * row.scale + row.offset, sample_rate),
-                                   sample_rate, edition_.q, db_gain);
-        return section.coefficients();
-    };
+    const ChainCoefficients chains =
+        designChains(edition_, lowControl, highControl, strengthControl, static_cast<double>(sampleRate));
     for (int place = 0; place < 3; ++place) {
-        bandsplit::setCoefficients(sections, bandsplit::Chain::Low, place, design(edition_.chains.low[place]));
-        bandsplit::setCoefficients(sections, bandsplit::Chain::High, place, design(edition_.chains.high[place]));
+        bandsplit::setCoefficients(sections, bandsplit::Chain::Low, place, chains.low[place]);
+        bandsplit::setCoefficients(sections, bandsplit::Chain::High, place, chains.high[place]);
     }
 }
 

@@ -46,7 +46,9 @@ public:
 
     // Audio thread: no lock, no allocation, nothing that blocks. Two input and
     // two output channels; an output may be the same buffer as an input. A
-    // block of no frames reads no pointer at all.
+    // block of no frames reads no pointer at all. Format layers call it inside
+    // a ScopedProcessingFpEnv (fpenv.h): its flushing of subnormals is part of
+    // the results.
     void process(const float* const* inputs, float* const* outputs, int frames);
 
     // Audio thread, between blocks: every section's history back to silence.

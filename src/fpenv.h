@@ -2,9 +2,22 @@
 //
 // Hosts may call in with flush-to-zero or denormals-are-zero, another rounding
 // mode, or (on x86) a lowered x87 precision, which changes what the maths
-// library's sin, cos and pow return. Every entry that computes runs inside a
-// ScopedPluginFpEnv: IEEE round-to-nearest with subnormals kept, x87 at its
-// power-on precision, and the host's own state put back on return.
+// library's sin, cos and pow return. Every entry that computes runs inside one
+// of two guards, and the host's own state is put back on return:
+//
+// - ScopedPluginFpEnv, for parameter, text and state calls: IEEE
+//   round-to-nearest with subnormals kept, so that a control set to a
+//   subnormal value shows the text it always did.
+// - ScopedProcessingFpEnv, for a block of audio (its designs included): the
+//   same, except that subnormal results are flushed to zero and subnormal
+//   operands read as zero. The low-band sections' poles sit so close to
+//   z = 1 that a decaying tail would otherwise stick in the subnormal range
+//   for ever, a constant non-zero output that costs microcode assists on many
+//   CPUs. Only values below the float normal range are affected: the double
+//   arithmetic of a block never comes near the double subnormal range.
+//
+// x87 keeps its power-on precision in both (the designs' maths library is x87
+// code on 32-bit x86 and on Windows); x87 has no flush mode.
 #pragma once
 
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
@@ -14,53 +27,101 @@
 #include <cfenv>
 #endif
 
-class ScopedPluginFpEnv {
-public:
-#if defined(LUMENO_FPENV_X86)
-    // MXCSR: every exception masked, round to nearest, no FTZ, no DAZ.
-    static constexpr unsigned kPluginMxcsr = 0x1F80;
-    // x87: every exception masked, round to nearest, 64-bit precision.
-    static constexpr unsigned short kPluginX87Control = 0x037F;
+namespace lumeno_fpenv {
 
-    ScopedPluginFpEnv()
+#if defined(LUMENO_FPENV_X86)
+
+// MXCSR: every exception masked, round to nearest; FTZ is 0x8000, DAZ 0x0040.
+constexpr unsigned kIeeeMxcsr = 0x1F80;
+constexpr unsigned kFlushingMxcsr = 0x1F80 | 0x8000 | 0x0040;
+// x87: every exception masked, round to nearest, 64-bit precision.
+constexpr unsigned short kX87Control = 0x037F;
+
+// Sets MXCSR's control bits to kMxcsr and the x87 control word to
+// kX87Control for its lifetime, writing only what differs: a host already in
+// the plug-in's state pays for two reads.
+template <unsigned kMxcsr>
+class Guard {
+public:
+    Guard()
     {
         hostMxcsr_ = _mm_getcsr();
         __asm__ volatile("fnstcw %0" : "=m"(hostX87Control_));
-        if ((hostMxcsr_ & kControlBits) != kPluginMxcsr)
-            _mm_setcsr(kPluginMxcsr | (hostMxcsr_ & kStatusBits));
-        if (hostX87Control_ != kPluginX87Control)
-            __asm__ volatile("fldcw %0" : : "m"(kPluginX87Control));
+        mxcsrSet_ = (hostMxcsr_ & kControlBits) != kMxcsr;
+        x87Set_ = hostX87Control_ != kX87Control;
+        if (mxcsrSet_)
+            _mm_setcsr(kMxcsr | (hostMxcsr_ & kStatusBits));
+        if (x87Set_)
+            __asm__ volatile("fldcw %0" : : "m"(kX87Control));
     }
-    ~ScopedPluginFpEnv()
+    ~Guard()
     {
         // The host gets its control bits back along with whatever exceptions
         // were raised before and during the call.
-        _mm_setcsr((hostMxcsr_ & kControlBits) | (_mm_getcsr() & kStatusBits));
-        __asm__ volatile("fldcw %0" : : "m"(hostX87Control_));
+        if (mxcsrSet_)
+            _mm_setcsr((hostMxcsr_ & kControlBits) | (_mm_getcsr() & kStatusBits));
+        if (x87Set_)
+            __asm__ volatile("fldcw %0" : : "m"(hostX87Control_));
     }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
 
 private:
     static constexpr unsigned kStatusBits = 0x003F;
     static constexpr unsigned kControlBits = ~kStatusBits;
     unsigned hostMxcsr_;
     unsigned short hostX87Control_;
+    bool mxcsrSet_;
+    bool x87Set_;
+};
+
+using PluginGuard = Guard<kIeeeMxcsr>;
+using ProcessingGuard = Guard<kFlushingMxcsr>;
+
 #else
-    ScopedPluginFpEnv()
+
+// The default environment (round to nearest, no traps, subnormals kept),
+// with the CPU's flush-to-zero bit set where kFlush asks and the CPU has
+// one: FZ in AArch64's FPCR and in 32-bit ARM's FPSCR, both bit 24.
+template <bool kFlush>
+class Guard {
+public:
+    Guard()
     {
         std::fegetenv(&hostEnv_);
         std::fesetenv(FE_DFL_ENV);
+        if (kFlush)
+            setFlushToZero();
     }
-    ~ScopedPluginFpEnv() { std::fesetenv(&hostEnv_); }
+    ~Guard() { std::fesetenv(&hostEnv_); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
 
 private:
-    std::fenv_t hostEnv_;
+    static void setFlushToZero()
+    {
+#if defined(__aarch64__)
+        unsigned long fpcr;
+        __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+        __asm__ volatile("msr fpcr, %0" : : "r"(fpcr | (1ul << 24)));
+#elif defined(__arm__) && defined(__ARM_FP)
+        unsigned fpscr;
+        __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
+        __asm__ volatile("vmsr fpscr, %0" : : "r"(fpscr | (1u << 24)));
 #endif
-
-public:
-    ScopedPluginFpEnv(const ScopedPluginFpEnv&) = delete;
-    ScopedPluginFpEnv& operator=(const ScopedPluginFpEnv&) = delete;
+    }
+    std::fenv_t hostEnv_;
 };
 
-// The environment of the processing calls (a block of audio, its designs
-// included). For now the same as every other entry.
-using ScopedProcessingFpEnv = ScopedPluginFpEnv;
+using PluginGuard = Guard<false>;
+using ProcessingGuard = Guard<true>;
+
+#endif
+
+}  // namespace lumeno_fpenv
+
+// Parameter, text and state calls.
+class ScopedPluginFpEnv : lumeno_fpenv::PluginGuard {};
+
+// A block of audio, its designs included.
+class ScopedProcessingFpEnv : lumeno_fpenv::ProcessingGuard {};

@@ -25,7 +25,9 @@ struct AudioEffectEntries {
     }
 
     // A block of no frames (or a negative count) has no sample to read or
-    // write, so a host need not pass valid channel arrays: none is read.
+    // write, so a host need not pass valid channel arrays: none is read. It
+    // returns before the guard, whose control-register writes are most of
+    // what the call would cost.
     static LUMENO_HOST_ENTRY void LUMENO_VSTCALL processReplacing(AEffect* e, float** inputs, float** outputs,
                                                                   VstInt32 frames)
     {

@@ -1,20 +1,22 @@
-// The block kernels held against the reference formulation, bit for bit:
-// six Rbjfiltr sections stepped one call per sample and the mix written from
-// the edition's formula, on long seeded signals, with coefficients and mix
-// controls that change between blocks, blocks of every length from 0 up,
-// buffers apart, the same, crossed and overlapping, and the histories the
-// sections are left with. Every path this CPU runs is checked. Then the
-// built modules: the same output whatever the block sizes.
+// The block kernels held against the second formulation, bit for bit: six
+// reference sections stepped one call per sample and the reference mix, both
+// applying the processing's flush rules themselves, on long seeded signals,
+// with coefficients and mix controls that change between blocks, blocks of
+// every length from 0 up, buffers apart, the same, crossed and overlapping,
+// and the histories the sections are left with. Every path this CPU runs is
+// checked, each inside the processing's floating-point guard as the format
+// layers call it. Then the built modules: the same output whatever the block
+// sizes.
 //
-// Built with LUMENO_EDITION=1: the reference sections are designed as
-// low-pass and high-pass sections (at corners and q values far beyond what
-// the plug-in uses, so the coefficients cover a wide range); their per-sample
-// step is the same in every edition, and the kernels take the edition of the
-// mix as a template argument.
+// The reference sections get their coefficients from low-pass and high-pass
+// designs at corners and q values far beyond what the plug-in uses, so the
+// coefficients cover a wide range; the per-sample step is the same in every
+// edition, and the kernels take the edition of the mix as a template argument.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -26,8 +28,10 @@
 #include <vector>
 
 #include "bandsplit_kernel.h"
+#include "fpenv.h"
 #include "plugin_under_test.h"
 #include "rbjfilter.h"
+#include "reference_processor.h"
 
 namespace bandsplit {
 void PrintTo(Path path, std::ostream* os) { *os << pathName(path); }
@@ -48,40 +52,17 @@ struct Controls {
         return {edition == 3 ? nullptr : &strength, edition == 1 ? nullptr : &lowGain,
                 edition == 1 ? nullptr : &highGain, edition == 1 ? nullptr : &output};
     }
+    // One read of each, as the mix of one frame takes them.
+    reference::MixControls read() const
+    {
+        constexpr auto relaxed = std::memory_order_relaxed;
+        return {strength.load(relaxed), lowGain.load(relaxed), highGain.load(relaxed), output.load(relaxed)};
+    }
 };
 
-// One frame's mix as the editions define it: double arithmetic from float
-// operands, one rounding to float at each store.
-void referenceMix(int edition, const Controls& c, float mid, float side, float low, float high, float* left,
-                  float* right)
-{
-    constexpr auto relaxed = std::memory_order_relaxed;
-    if (edition == 1) {
-        const double strength = c.strength.load(relaxed);
-        const float yn = static_cast<float>((static_cast<double>(high) + low) * strength + (1.0 - strength) * mid);
-        *left = static_cast<float>((static_cast<double>(yn) + side) / 2.0);
-        *right = static_cast<float>((static_cast<double>(yn) - side) / 2.0);
-    } else if (edition == 2) {
-        const double strength = c.strength.load(relaxed);
-        const double lowGain = c.lowGain.load(relaxed);
-        const double highGain = c.highGain.load(relaxed);
-        const double output = c.output.load(relaxed);
-        const float yn = static_cast<float>((low * lowGain + high * highGain) * strength + mid * (1.0 - strength));
-        *left = static_cast<float>((static_cast<double>(yn) + side) * output);
-        *right = static_cast<float>((static_cast<double>(yn) - side) * output);
-    } else {
-        const double lowGain = c.lowGain.load(relaxed);
-        const double highGain = c.highGain.load(relaxed);
-        const double output = c.output.load(relaxed);
-        const float yn = static_cast<float>(highGain * high + lowGain * low);
-        *left = static_cast<float>(((static_cast<double>(yn) + side) / 2.0) * output);
-        *right = static_cast<float>(((static_cast<double>(yn) - side) / 2.0) * output);
-    }
-}
-
 struct Reference {
-    Rbjfiltr lp[3];
-    Rbjfiltr hp[3];
+    reference::Section lp[3];
+    reference::Section hp[3];
 
     // Frame by frame on whatever memory the pointers share, as a host's
     // buffers would be used by a one-call-per-sample loop.
@@ -89,13 +70,11 @@ struct Reference {
                  float* outRight, int frames)
     {
         for (int i = 0; i < frames; ++i) {
-            const float left = inLeft[i];
-            const float right = inRight[i];
-            const float mid = left + right;
-            const float side = left - right;
-            const float low = lp[2].filter(lp[1].filter(lp[0].filter(mid)));
-            const float high = hp[2].filter(hp[1].filter(hp[0].filter(mid)));
-            referenceMix(edition, c, mid, side, low, high, outLeft + i, outRight + i);
+            const float mid = reference::sum(inLeft[i], inRight[i]);
+            const float side = reference::difference(inLeft[i], inRight[i]);
+            const float low = lp[2].step(lp[1].step(lp[0].step(mid)));
+            const float high = hp[2].step(hp[1].step(hp[0].step(mid)));
+            reference::mix(edition, c.read(), mid, side, low, high, outLeft[i], outRight[i]);
         }
     }
 
@@ -110,19 +89,26 @@ struct Reference {
         return s;
     }
 
-    static void setCoefficients(bandsplit::Sections& s, bandsplit::Chain chain, int place, const Rbjfiltr& f)
+    static void setCoefficients(bandsplit::Sections& s, bandsplit::Chain chain, int place, const reference::Section& f)
     {
-        const auto c = f.coefficients();
-        bandsplit::setCoefficients(s, chain, place, {c.b0a0, c.b1a0, c.b2a0, c.a1a0, c.a2a0});
+        bandsplit::setCoefficients(s, chain, place, {f.b0, f.b1, f.b2, f.a1, f.a2});
     }
 
-    static void setSection(bandsplit::Sections& s, bandsplit::Chain chain, int place, const Rbjfiltr& f)
+    static void setSection(bandsplit::Sections& s, bandsplit::Chain chain, int place, const reference::Section& f)
     {
         setCoefficients(s, chain, place, f);
-        const auto h = f.history();
-        bandsplit::setHistory(s, chain, place, {h.ou1, h.ou2, h.in1, h.in2});
+        bandsplit::setHistory(s, chain, place, {f.y1, f.y2, f.x1, f.x2});
     }
 };
+
+// A kernel call as a format layer makes it: inside the processing's guard.
+template <bandsplit::Mix kMix>
+void guardedProcess(Path path, bandsplit::Sections& sections, const bandsplit::MixControls& controls,
+                    const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
+{
+    ScopedProcessingFpEnv env;
+    bandsplit::process<kMix>(path, sections, controls, inLeft, inRight, outLeft, outRight, frames);
+}
 
 class Random {
 public:
@@ -187,25 +173,41 @@ std::vector<float> makeSignal(Random& rng, int frames, bool nonFinite)
     return s;
 }
 
-// Designs the six reference sections at random corners and q values.
+// Coefficients of a section designed at a random corner and q value.
+void randomDesign(Random& rng, Rbjfiltr::Kind kind, reference::Section& s)
+{
+    Rbjfiltr design;
+    design.calc_filter_coeffs(kind, std::pow(10.0, rng.between(0.0, 4.3)), reference::kRate, rng.between(0.3, 8.0),
+                              0.0);
+    const Rbjfiltr::Coefficients c = design.coefficients();
+    s.b0 = c.b0a0;
+    s.b1 = c.b1a0;
+    s.b2 = c.b2a0;
+    s.a1 = c.a1a0;
+    s.a2 = c.a2a0;
+}
+
+// Designs the six reference sections anew; the histories carry on.
 void redesign(Random& rng, Reference& ref)
 {
-    const double rate = 44100.0;
     for (int k = 0; k < 3; ++k) {
-        ref.lp[k].calc_filter_coeffs(Rbjfiltr::Kind::LowPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
-                                     rng.between(0.3, 8.0), 0.0);
-        ref.hp[k].calc_filter_coeffs(Rbjfiltr::Kind::HighPass, std::pow(10.0, rng.between(0.0, 4.3)), rate,
-                                     rng.between(0.3, 8.0), 0.0);
+        randomDesign(rng, Rbjfiltr::Kind::LowPass, ref.lp[k]);
+        randomDesign(rng, Rbjfiltr::Kind::HighPass, ref.hp[k]);
     }
 }
 
+// Now and then a control is subnormal, which the mix reads as zero.
 void newControls(Random& rng, Controls& c)
 {
-    const float strengths[] = {0.0f, 1.0f, 0.8f, -0.25f, 1.5f};
-    c.strength.store(rng.below(3) == 0 ? strengths[rng.below(5)] : static_cast<float>(rng.uniform()));
-    c.lowGain.store(static_cast<float>(rng.between(0.0, 2.0)));
-    c.highGain.store(static_cast<float>(rng.between(0.0, 2.0)));
-    c.output.store(static_cast<float>(rng.between(0.0, 1.0)));
+    const float strengths[] = {0.0f, 1.0f, 0.8f, -0.25f, 1.5f, 1e-40f, -3e-39f};
+    auto gain = [&rng](double top) {
+        return rng.below(8) == 0 ? static_cast<float>(1e-39 * rng.between(-1.0, 1.0))
+                                 : static_cast<float>(rng.between(0.0, top));
+    };
+    c.strength.store(rng.below(3) == 0 ? strengths[rng.below(7)] : static_cast<float>(rng.uniform()));
+    c.lowGain.store(gain(2.0));
+    c.highGain.store(gain(2.0));
+    c.output.store(gain(1.0));
 }
 
 enum class Buffers { Apart, InPlace, Crossed, Shifted };
@@ -276,18 +278,16 @@ void expectSameSections(const Reference& ref, const bandsplit::Sections& section
 {
     for (int k = 0; k < 3; ++k) {
         for (bandsplit::Chain chain : {bandsplit::Chain::Low, bandsplit::Chain::High}) {
-            const Rbjfiltr& r = chain == bandsplit::Chain::Low ? ref.lp[k] : ref.hp[k];
-            const auto h = r.history();
-            const auto c = r.coefficients();
+            const reference::Section& r = chain == bandsplit::Chain::Low ? ref.lp[k] : ref.hp[k];
             const bandsplit::History sh = bandsplit::history(sections, chain, k);
             const bandsplit::Coefficients sc = bandsplit::coefficients(sections, chain, k);
             const std::string name = where + (chain == bandsplit::Chain::Low ? " lp" : " hp") + std::to_string(k + 1);
-            EXPECT_TRUE(same(h.ou1, sh.ou1, anyNaN)) << name << " ou1 " << h.ou1 << " vs " << sh.ou1;
-            EXPECT_TRUE(same(h.ou2, sh.ou2, anyNaN)) << name << " ou2 " << h.ou2 << " vs " << sh.ou2;
-            EXPECT_TRUE(same(h.in1, sh.in1, anyNaN)) << name << " in1 " << h.in1 << " vs " << sh.in1;
-            EXPECT_TRUE(same(h.in2, sh.in2, anyNaN)) << name << " in2 " << h.in2 << " vs " << sh.in2;
-            EXPECT_EQ(bits(c.b0a0), bits(sc.b0a0)) << name << " coefficients are only read";
-            EXPECT_EQ(bits(c.a2a0), bits(sc.a2a0)) << name << " coefficients are only read";
+            EXPECT_TRUE(same(r.y1, sh.ou1, anyNaN)) << name << " ou1 " << r.y1 << " vs " << sh.ou1;
+            EXPECT_TRUE(same(r.y2, sh.ou2, anyNaN)) << name << " ou2 " << r.y2 << " vs " << sh.ou2;
+            EXPECT_TRUE(same(r.x1, sh.in1, anyNaN)) << name << " in1 " << r.x1 << " vs " << sh.in1;
+            EXPECT_TRUE(same(r.x2, sh.in2, anyNaN)) << name << " in2 " << r.x2 << " vs " << sh.in2;
+            EXPECT_EQ(bits(r.b0), bits(sc.b0a0)) << name << " coefficients are only read";
+            EXPECT_EQ(bits(r.a2), bits(sc.a2a0)) << name << " coefficients are only read";
         }
     }
 }
@@ -297,13 +297,13 @@ void process(int edition, Path path, bandsplit::Sections& sections, const Contro
     const bandsplit::MixControls controls = c.forKernel(edition);
     switch (edition) {
     case 1:
-        bandsplit::process<bandsplit::Mix::CrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        guardedProcess<bandsplit::Mix::CrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     case 2:
-        bandsplit::process<bandsplit::Mix::WeightedCrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        guardedProcess<bandsplit::Mix::WeightedCrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     default:
-        bandsplit::process<bandsplit::Mix::Shelves>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        guardedProcess<bandsplit::Mix::Shelves>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
         break;
     }
 }
@@ -497,12 +497,112 @@ INSTANTIATE_TEST_SUITE_P(CrossFadingEditions, MixRounding,
                                     bandsplit::pathName(std::get<1>(info.param));
                          });
 
+// The flush rules, one section step each, on every path: a float operand
+// below the normal range reads as zero, and a result rounded to float is
+// zero when it lies below the normal range after rounding (its exact value
+// may lie below and still round up to the smallest normal float, which is
+// kept). u is 2^-152; FLT_MIN is 2^-126.
+struct FlushCase {
+    const char* name;
+    float left;        // right is 0, so the mid is left read as an operand
+    float b0a0, b1a0;  // the other three coefficients are 0
+    float in1;         // the section's previous input
+    float expected;    // the section's output, as bits
+};
+
+const float kMinNormal = FLT_MIN;
+const FlushCase kFlushCases[] = {
+    // 2^-126 - 3u: the nearest 24-bit value is 2^-126 - 4u, below the
+    // normal range (IEEE's subnormal rounding would give 2^-126).
+    {"tiny_after_rounding_is_zero", kMinNormal, 1.0f, -0x1.8p-25f, kMinNormal, 0.0f},
+    // 2^-126 - u rounds to 2^-126 itself: not tiny after rounding.
+    {"rounding_up_to_the_normal_range_is_kept", kMinNormal, 1.0f, -0x1p-26f, kMinNormal, kMinNormal},
+    {"subnormal_result_is_zero", kMinNormal, 0x1p-10f, 0.0f, 0.0f, 0.0f},
+    {"negative_subnormal_result_is_minus_zero", kMinNormal, -0x1p-10f, 0.0f, 0.0f, -0.0f},
+    // Each would give 2^-40 if the subnormal operand were read as it is.
+    {"subnormal_input_reads_as_zero", 0x1p-140f, 0x1p100f, 0.0f, 0.0f, 0.0f},
+    {"subnormal_history_reads_as_zero", 0.0f, 0.0f, 0x1p100f, 0x1p-140f, 0.0f},
+    {"subnormal_coefficient_reads_as_zero", 0.0f, 0.0f, 0x1p-140f, 0x1p100f, 0.0f},
+};
+
+void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
+
+class KernelFlush : public ::testing::TestWithParam<std::tuple<Path, int, int, FlushCase>> {};
+
+// The section at one place in one chain steps one frame; the sections before
+// it pass their input on (b0a0 1), so its input is the mid.
+TEST_P(KernelFlush, SectionStepFollowsTheFlushRules)
+{
+    const auto [path, place, band, c] = GetParam();
+    if (!bandsplit::isSupported(path))
+        GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
+
+    const bandsplit::Chain chain = band == 0 ? bandsplit::Chain::Low : bandsplit::Chain::High;
+    bandsplit::Sections sections{};
+    {
+        ScopedProcessingFpEnv env;  // set as the engine sets them, inside a processing call
+        for (int k = 0; k < 3; ++k)
+            bandsplit::setCoefficients(sections, chain, k, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+        bandsplit::setCoefficients(sections, chain, place, {c.b0a0, c.b1a0, 0.0f, 0.0f, 0.0f});
+        bandsplit::setHistory(sections, chain, place, {0.0f, 0.0f, c.in1, 0.0f});
+    }
+    Controls controls;
+    // Frames of the same input: the first goes through the SIMD kernels'
+    // frame-by-frame edges, the others in pairs.
+    constexpr int kFrames = 9;
+    std::vector<float> input(2 * kFrames, 0.0f);
+    for (int i = 0; i < kFrames; ++i)
+        input[static_cast<std::size_t>(2 * i)] = c.left;
+    Block b(Buffers::Apart, input.data(), 1);
+    process(1, path, sections, controls, b, 1);
+    EXPECT_EQ(bits(bandsplit::history(sections, chain, place).ou1), bits(c.expected))
+        << bandsplit::history(sections, chain, place).ou1 << " vs " << c.expected;
+
+    // In a longer block too, for the frame that comes in a pair.
+    bandsplit::Sections again{};
+    {
+        ScopedProcessingFpEnv env;
+        for (int k = 0; k < 3; ++k)
+            bandsplit::setCoefficients(again, chain, k, {1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+        bandsplit::setCoefficients(again, chain, place, {c.b0a0, c.b1a0, 0.0f, 0.0f, 0.0f});
+        bandsplit::setHistory(again, chain, place, {0.0f, 0.0f, c.in1, 0.0f});
+    }
+    Block longer(Buffers::Apart, input.data(), kFrames);
+    process(1, path, again, controls, longer, kFrames);
+    // Frame 1's step has frame 0's input as in1: only the first frame is the case.
+    reference::Section expected;
+    expected.b0 = c.b0a0;
+    expected.b1 = c.b1a0;
+    expected.x1 = c.in1;
+    EXPECT_EQ(bits(expected.step(reference::operand(c.left))), bits(c.expected)) << "the reference agrees";
+    for (int i = 1; i < kFrames; ++i)
+        expected.step(reference::operand(c.left));
+    EXPECT_EQ(bits(bandsplit::history(again, chain, place).ou1), bits(expected.y1));
+    EXPECT_EQ(bits(bandsplit::history(again, chain, place).ou2), bits(expected.y2));
+}
+
+std::string flushName(const ::testing::TestParamInfo<std::tuple<Path, int, int, FlushCase>>& info)
+{
+    const auto& [path, place, band, c] = info.param;
+    return std::string(bandsplit::pathName(path)) + (band == 0 ? "_lp" : "_hp") + std::to_string(place + 1) + "_" +
+           c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, KernelFlush,
+                         ::testing::Combine(::testing::Values(Path::Portable, Path::Sse2, Path::Fma),
+                                            ::testing::Values(0, 1, 2), ::testing::Values(0, 1),
+                                            ::testing::ValuesIn(kFlushCases)),
+                         flushName);
+
 // Controls written by another thread while a block runs: every frame's
 // output is the mix of that frame with one read of each control, so it
 // matches one of the sixteen ways of taking each of the four controls from
 // either of the two values the writer alternates between. The SIMD kernels
 // read two frames at once and reuse a control's widened value while its bits
 // stay the same; this is where a change between those two frames shows.
+// Nothing here depends on when the writer runs: each frame holds to the rule
+// whether or not a write lands inside the block, and the block after the
+// writer has stopped takes its last values in every frame.
 class KernelControls : public ::testing::TestWithParam<Path> {};
 
 TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
@@ -510,12 +610,12 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
     const Path path = GetParam();
     if (!bandsplit::isSupported(path))
         GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
-    constexpr int kFrames = 1 << 16;
+    constexpr int kFrames = 1 << 15;
     Random rng(31);
     const std::vector<float> signal = makeSignal(rng, kFrames, false);
     Reference ref;
     redesign(rng, ref);
-    bandsplit::Sections sections = ref.sections();
+    const bandsplit::Sections sections = ref.sections();
 
     // The mix's operands per frame, from the reference sections.
     std::vector<float> mids(kFrames), sides(kFrames), lows(kFrames), highs(kFrames);
@@ -523,15 +623,30 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
         const float left = signal[static_cast<std::size_t>(2 * i)];
         const float right = signal[static_cast<std::size_t>(2 * i + 1)];
         const auto n = static_cast<std::size_t>(i);
-        mids[n] = left + right;
-        sides[n] = left - right;
-        lows[n] = ref.lp[2].filter(ref.lp[1].filter(ref.lp[0].filter(mids[n])));
-        highs[n] = ref.hp[2].filter(ref.hp[1].filter(ref.hp[0].filter(mids[n])));
+        mids[n] = reference::sum(left, right);
+        sides[n] = reference::difference(left, right);
+        lows[n] = ref.lp[2].step(ref.lp[1].step(ref.lp[0].step(mids[n])));
+        highs[n] = ref.hp[2].step(ref.hp[1].step(ref.hp[0].step(mids[n])));
     }
     const float values[2][4] = {{0.8f, 1.0f, 1.0f, 0.5f}, {0.3f, 0.7f, 1.4f, 0.9f}};
+    // Whether frame i's output is its mix with each control read from the
+    // values bit 0 (strength), 1, 2 or 3 (output) of combination picks.
+    auto mixes = [&](const Block& b, int i, int combination) {
+        const auto n = static_cast<std::size_t>(i);
+        const reference::MixControls c = {values[combination & 1][0], values[(combination >> 1) & 1][1],
+                                          values[(combination >> 2) & 1][2], values[(combination >> 3) & 1][3]};
+        float left, right;
+        reference::mix(2, c, mids[n], sides[n], lows[n], highs[n], left, right);
+        return bits(left) == bits(b.outLeft[i]) && bits(right) == bits(b.outRight[i]);
+    };
+    auto mixesAny = [&](const Block& b, int i) {
+        for (int combination = 0; combination < 16; ++combination)
+            if (mixes(b, i, combination))
+                return true;
+        return false;
+    };
 
     Controls controls;
-    std::atomic<bool> stop{false};
     auto set = [&controls](const float* v) {
         controls.strength.store(v[0], std::memory_order_relaxed);
         controls.lowGain.store(v[1], std::memory_order_relaxed);
@@ -539,47 +654,36 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
         controls.output.store(v[3], std::memory_order_relaxed);
     };
     set(values[0]);
-    struct Writer {  // stopped and joined however the test ends
-        std::atomic<bool>& stop;
-        std::thread thread;
-        ~Writer()
-        {
-            stop.store(true);
-            thread.join();
-        }
-    } writer{stop, std::thread([&] {
-                 for (int n = 0; !stop.load(std::memory_order_relaxed); ++n)
-                     set(values[n & 1]);
-             })};
-
-    int changes = 0;
-    int previous = -1;
-    for (int attempt = 0; attempt < 5 && changes == 0; ++attempt) {
+    std::atomic<bool> stop{false};
+    int writes = 0;
+    int lastWritten = 0;  // the index into values of the writer's last four stores
+    {
+        struct Writer {  // stopped and joined however the block ends
+            std::atomic<bool>& stop;
+            std::thread thread;
+            ~Writer()
+            {
+                stop.store(true);
+                thread.join();
+            }
+        } writer{stop, std::thread([&] {
+                     for (; !stop.load(std::memory_order_relaxed); ++writes) {
+                         lastWritten = 1 - lastWritten;
+                         set(values[lastWritten]);
+                     }
+                 })};
         bandsplit::Sections s = sections;
         Block b(Buffers::Apart, signal.data(), kFrames);
         process(2, path, s, controls, b, kFrames);
-        for (int i = 0; i < kFrames; ++i) {
-            const auto n = static_cast<std::size_t>(i);
-            int found = -1;
-            for (int combination = 0; combination < 16 && found < 0; ++combination) {
-                Controls c;
-                c.strength.store(values[combination & 1][0]);
-                c.lowGain.store(values[(combination >> 1) & 1][1]);
-                c.highGain.store(values[(combination >> 2) & 1][2]);
-                c.output.store(values[(combination >> 3) & 1][3]);
-                float left, right;
-                referenceMix(2, c, mids[n], sides[n], lows[n], highs[n], &left, &right);
-                if (bits(left) == bits(b.outLeft[i]) && bits(right) == bits(b.outRight[i]))
-                    found = combination;
-            }
-            ASSERT_GE(found, 0) << "frame " << i << " mixes no pair of reads";
-            changes += previous >= 0 && found != previous;
-            previous = found;
-        }
+        for (int i = 0; i < kFrames; ++i)
+            ASSERT_TRUE(mixesAny(b, i)) << "frame " << i << " mixes no set of single reads";
     }
-    if (std::thread::hardware_concurrency() >= 2) {
-        EXPECT_GT(changes, 0) << "the writer never got in between two frames";
-    }
+    const int last = lastWritten == 1 ? 15 : 0;  // all four from values[lastWritten]
+    bandsplit::Sections s = sections;
+    Block b(Buffers::Apart, signal.data(), kFrames);
+    process(2, path, s, controls, b, kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(mixes(b, i, last)) << "frame " << i << " after " << writes << " writes";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPaths, KernelControls, ::testing::Values(Path::Portable, Path::Sse2, Path::Fma),

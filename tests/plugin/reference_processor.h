@@ -3,14 +3,49 @@
 // whole block (the plug-in runs frame by frame), with the same rounding
 // points. Its designs call the same maths library as the plug-in (sin, cos,
 // pow, sqrt), so agreement in the last bit rests on sharing that library.
+//
+// It computes in the test program's IEEE environment and applies the
+// processing's flush rules itself, in software: a float operand below the
+// normal range reads as a zero of its sign, and a result rounded to float
+// that lies below the normal range after rounding (x86's rule for judging
+// tininess) becomes a zero of its sign.
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <complex>
 #include <vector>
 
 namespace reference {
+
+// The rules' constants, named once; each has a test of its own.
+constexpr double kRate = 44100.0;            // every design, whatever the host's rate
+constexpr double kMaxDesignFraction = 0.49;  // design frequencies stop at this fraction of kRate
+constexpr double kMinShelfGainDb = -120.0;   // edition 3's shelf gain stops here
+constexpr double kTwoPi = 6.283185307179586;  // 2 times the double nearest pi, exactly
+
+// A float as the processing reads it.
+inline float operand(float x) { return std::fabs(x) < FLT_MIN ? (std::signbit(x) ? -0.0f : 0.0f) : x; }
+
+// A double rounded to float as the processing rounds it. Scaled by 2^64 the
+// rounding happens in the normal range, with the precision (24 bits) that an
+// unbounded exponent would give; the scaling and its undoing are exact.
+inline float rounded(double x)
+{
+    if (std::fabs(x) < 0x1p-100) {
+        const float scaled = static_cast<float>(x * 0x1p64);  // the one rounding
+        if (std::fabs(scaled) < 0x1p-62f)                     // below FLT_MIN after rounding
+            return std::signbit(x) ? -0.0f : 0.0f;
+        return scaled * 0x1p-64f;
+    }
+    return static_cast<float>(x);
+}
+
+// A float sum or difference: double carries more than twice float's bits, so
+// the double result rounded once is the float result.
+inline float sum(float a, float b) { return rounded(static_cast<double>(operand(a)) + operand(b)); }
+inline float difference(float a, float b) { return rounded(static_cast<double>(operand(a)) - operand(b)); }
 
 struct Controls {
     float lowCut = 0.003f;  // stored values, as the plug-in keeps them
@@ -25,20 +60,26 @@ struct Section {
     float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
     float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
 
+    // One sample: five products of floats (exact in double), summed left to
+    // right in double, rounded to float once.
+    float step(float in)
+    {
+        const double x = operand(in);
+        double acc = static_cast<double>(operand(b0)) * x + static_cast<double>(operand(b1)) * operand(x1);
+        acc += static_cast<double>(operand(b2)) * operand(x2);
+        acc -= static_cast<double>(operand(a1)) * operand(y1);
+        acc -= static_cast<double>(operand(a2)) * operand(y2);
+        const float y = rounded(acc);
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
     void run(std::vector<float>& signal)
     {
-        for (float& x : signal) {
-            double acc = static_cast<double>(b0) * x + static_cast<double>(b1) * x1;
-            acc += static_cast<double>(b2) * x2;
-            acc -= static_cast<double>(a1) * y1;
-            acc -= static_cast<double>(a2) * y2;
-            const auto y = static_cast<float>(acc);
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = y;
-            x = y;
-        }
+        for (float& x : signal)
+            x = step(x);
     }
     void restartIfNotFinite()
     {
@@ -47,10 +88,7 @@ struct Section {
     }
 };
 
-constexpr double kRate = 44100.0;
-constexpr double kTwoPi = 6.283185307179586;  // 2 times the double nearest pi, exactly
-
-inline double limited(double hz) { return hz > 0.49 * kRate ? 0.49 * kRate : hz; }
+inline double limited(double hz) { return hz > kMaxDesignFraction * kRate ? kMaxDesignFraction * kRate : hz; }
 
 // Low-pass or high-pass at q 0.7: raw coefficients in double, one rounding.
 inline void designPass(Section& s, bool highPass, double hz)
@@ -61,11 +99,11 @@ inline void designPass(Section& s, bool highPass, double hz)
     const double feed = highPass ? (1.0 + cs) / 2.0 : (1.0 - cs) / 2.0;
     const double middle = highPass ? -(1.0 + cs) : 1.0 - cs;
     const double a0 = 1.0 + alpha;
-    s.b0 = static_cast<float>(feed / a0);
-    s.b1 = static_cast<float>(middle / a0);
-    s.b2 = static_cast<float>(feed / a0);
-    s.a1 = static_cast<float>(-2.0 * cs / a0);
-    s.a2 = static_cast<float>((1.0 - alpha) / a0);
+    s.b0 = rounded(feed / a0);
+    s.b1 = rounded(middle / a0);
+    s.b2 = rounded(feed / a0);
+    s.a1 = rounded(-2.0 * cs / a0);
+    s.a2 = rounded((1.0 - alpha) / a0);
 }
 
 // Low or high shelf at q 0.8: raw coefficients rounded to float, then each
@@ -78,18 +116,18 @@ inline void designShelf(Section& s, bool highShelf, double hz, double db)
     const double beta = std::sqrt(A) / 0.8;
     const double sign = highShelf ? -1.0 : 1.0;  // a high shelf swaps the signs of the cosine terms
     const double p = A + 1.0, m = A - 1.0;
-    const auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+    const auto f = [](double v) { return static_cast<double>(rounded(v)); };
     const double b0 = f(A * ((p - sign * (m * cs)) + beta * sn));
     const double b1 = f(highShelf ? (-2.0 * A) * (m + p * cs) : (A + A) * (m - p * cs));
     const double b2 = f(A * ((p - sign * (m * cs)) - beta * sn));
     const double a0 = f((p + sign * (m * cs)) + beta * sn);
     const double a1 = f(highShelf ? 2.0 * (m - p * cs) : -2.0 * (m + p * cs));
     const double a2 = f((p + sign * (m * cs)) - beta * sn);
-    s.b0 = static_cast<float>(b0 / a0);
-    s.b1 = static_cast<float>(b1 / a0);
-    s.b2 = static_cast<float>(b2 / a0);
-    s.a1 = static_cast<float>(a1 / a0);
-    s.a2 = static_cast<float>(a2 / a0);
+    s.b0 = rounded(b0 / a0);
+    s.b1 = rounded(b1 / a0);
+    s.b2 = rounded(b2 / a0);
+    s.a1 = rounded(a1 / a0);
+    s.a2 = rounded(a2 / a0);
 }
 
 // The six designs of one block.
@@ -98,15 +136,20 @@ struct Chains {
     std::array<Section, 3> high{};
 };
 
+// Edition 3's shelf gain in dB: -30 x strength^4, no deeper than the floor.
+inline double shelfGainDb(float strength)
+{
+    const double db = -30.0 * std::pow(static_cast<double>(operand(strength)), 4.0);
+    return db < kMinShelfGainDb ? kMinShelfGainDb : db;
+}
+
 inline Chains designChains(int edition, const Controls& c)
 {
     Chains chains;
-    const double lo = c.lowCut, hi = c.highCut;
+    const double lo = operand(c.lowCut), hi = operand(c.highCut);
     const double offsets[3] = {0.0, 150.0, 250.0};
     if (edition == 3) {
-        double db = -30.0 * std::pow(static_cast<double>(c.strength), 4.0);
-        if (db < -120.0)
-            db = -120.0;
+        const double db = shelfGainDb(c.strength);
         for (int k = 0; k < 3; ++k) {
             designShelf(chains.low[k], true, lo * 12800.0 + offsets[k], db);
             designShelf(chains.high[k], false, hi * 7000.0 - offsets[k], db);
@@ -148,6 +191,36 @@ inline double centreGain(int edition, const Controls& c, double hz)
     }
 }
 
+// The controls one frame's mix reads (each read once for the frame).
+struct MixControls {
+    float strength, lowGain, highGain, output;
+};
+
+// One frame's mix: the bands (and, cross-fading, the mid) combined in double
+// and rounded to float as yn; left and right rebuilt from yn and the side in
+// double, each rounded to float once.
+inline void mix(int edition, const MixControls& c, float mid, float side, float low, float high, float& left,
+                float& right)
+{
+    const double m = operand(mid), sd = operand(side), lo = operand(low), hi = operand(high);
+    const double strength = operand(c.strength), gl = operand(c.lowGain), gh = operand(c.highGain);
+    const double out = operand(c.output);
+    if (edition == 1) {
+        const double y = rounded((hi + lo) * strength + (1.0 - strength) * m);
+        left = rounded((y + sd) / 2.0);
+        right = rounded((y - sd) / 2.0);
+    } else if (edition == 2) {
+        const double bands = lo * gl + hi * gh;
+        const double y = rounded(bands * strength + m * (1.0 - strength));
+        left = rounded((y + sd) * out);
+        right = rounded((y - sd) * out);
+    } else {
+        const double y = rounded(gh * hi + gl * lo);
+        left = rounded((y + sd) / 2.0 * out);
+        right = rounded((y - sd) / 2.0 * out);
+    }
+}
+
 class Processor {
 public:
     explicit Processor(int edition) : edition_(edition) {}
@@ -164,16 +237,17 @@ public:
             return;
         std::vector<float> mid(static_cast<std::size_t>(frames)), side(mid.size());
         for (std::size_t i = 0; i < mid.size(); ++i) {
-            mid[i] = left[i] + right[i];
-            side[i] = left[i] - right[i];
+            mid[i] = sum(left[i], right[i]);
+            side[i] = difference(left[i], right[i]);
         }
         std::vector<float> low = mid, high = mid;
         for (auto& s : low_)
             s.run(low);
         for (auto& s : high_)
             s.run(high);
+        const MixControls m = {c.strength, c.lowGain, c.highGain, c.output};
         for (std::size_t i = 0; i < mid.size(); ++i)
-            mix(c, mid[i], side[i], low[i], high[i], outLeft[i], outRight[i]);
+            mix(edition_, m, mid[i], side[i], low[i], high[i], outLeft[i], outRight[i]);
     }
 
 private:
@@ -193,29 +267,6 @@ private:
         to.b2 = from.b2;
         to.a1 = from.a1;
         to.a2 = from.a2;
-    }
-
-    void mix(const Controls& c, float mid, float side, float low, float high, float& left, float& right) const
-    {
-        const double s = c.strength, gl = c.lowGain, gh = c.highGain, out = c.output;
-        float yn;
-        switch (edition_) {
-        case 1:
-            yn = static_cast<float>((static_cast<double>(high) + low) * s + (1.0 - s) * mid);
-            left = static_cast<float>((static_cast<double>(yn) + side) / 2.0);
-            right = static_cast<float>((static_cast<double>(yn) - side) / 2.0);
-            break;
-        case 2:
-            yn = static_cast<float>((low * gl + high * gh) * s + mid * (1.0 - s));
-            left = static_cast<float>((static_cast<double>(yn) + side) * out);
-            right = static_cast<float>((static_cast<double>(yn) - side) * out);
-            break;
-        default:
-            yn = static_cast<float>(gh * high + gl * low);
-            left = static_cast<float>((static_cast<double>(yn) + side) / 2.0 * out);
-            right = static_cast<float>((static_cast<double>(yn) - side) / 2.0 * out);
-            break;
-        }
     }
 
     int edition_;
