@@ -127,8 +127,8 @@ void runKernel(benchmark::State& state, const Edition& edition, bandsplit::Path 
     const bandsplit::MixControls mix = controls.forMix();
     ScopedProcessingFpEnv env;
     for (auto _ : state) {
-        bandsplit::process<kMix>(path, sections, mix, benchsignal::left(), benchsignal::right(),
-                                 benchsignal::outLeft(), benchsignal::outRight(), frames);
+        bandsplit::process<kMix>(path, sections, mix, benchsignal::left(), benchsignal::right(), benchsignal::outLeft(),
+                                 benchsignal::outRight(), frames);
         benchmark::ClobberMemory();
     }
     benchsignal::countFrames(state, frames);

@@ -319,10 +319,10 @@ public:
 
 private:
     struct Result {
-        int64_t order;     // of registration
-        double time;       // per iteration, in unit
+        int64_t order;  // of registration
+        double time;    // per iteration, in unit
         const char* unit;
-        double perFrame;   // ns
+        double perFrame;  // ns
     };
 
     double perFrame(const std::string& name) const

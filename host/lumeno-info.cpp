@@ -26,9 +26,8 @@ int showPlugin(const char* path)
                 plugin->productString().c_str(), plugin->vendorString().c_str(),
                 static_cast<long>(plugin->dispatch(effGetVendorVersion)));
     std::printf("  unique id %d (0x%08x)\n  channels  %d in, %d out\n  programs  %d (\"%s\")\n  flags     0x%x\n",
-                e->uniqueID, static_cast<unsigned>(e->uniqueID), e->numInputs, e->numOutputs,
-                e->numPrograms, plugin->programName().c_str(),
-                static_cast<unsigned>(e->flags));
+                e->uniqueID, static_cast<unsigned>(e->uniqueID), e->numInputs, e->numOutputs, e->numPrograms,
+                plugin->programName().c_str(), static_cast<unsigned>(e->flags));
     std::printf("  parameters %d\n", e->numParams);
     for (VstInt32 i = 0; i < e->numParams; ++i)
         std::printf("    %2d  %-8s  %-8s %s\n", i, plugin->parameterName(i).c_str(),

@@ -123,8 +123,14 @@ LUMENO_HOST_ENTRY const void* extensionData(const char*) { return nullptr; }
 extern "C" __attribute__((visibility("default"))) LUMENO_HOST_ENTRY const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     static const LV2_Descriptor descriptor = {
-        lumeno_lv2::pluginUri(lumeno::moduleEdition().number), instantiate, connectPort, activate, run, nullptr,
-        cleanup, extensionData,
+        lumeno_lv2::pluginUri(lumeno::moduleEdition().number),
+        instantiate,
+        connectPort,
+        activate,
+        run,
+        nullptr,
+        cleanup,
+        extensionData,
     };
     return index == 0 ? &descriptor : nullptr;
 }

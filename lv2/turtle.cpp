@@ -171,8 +171,8 @@ std::string plugin(int edition, const std::string& uri)
 
     ttl += "<" + uri + ">\n    a lv2:Plugin , lv2:SpatialPlugin ;\n";
     ttl += "    lv2:project <" + std::string(lumeno_lv2::kProjectUri) + "> ;\n";
-    ttl += "    doap:name " + quoted(std::string(lumeno::kProductName) + " edition " + std::to_string(edition)) +
-           " ;\n";
+    ttl +=
+        "    doap:name " + quoted(std::string(lumeno::kProductName) + " edition " + std::to_string(edition)) + " ;\n";
     ttl += "    lv2:minorVersion " + std::to_string(lumeno_lv2::kMinorVersion) + " ;\n";
     ttl += "    lv2:microVersion " + std::to_string(lumeno_lv2::kMicroVersion) + " ;\n";
     // run allocates nothing, takes no lock and does no I/O.

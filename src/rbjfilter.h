@@ -20,7 +20,14 @@ public:
 
     Rbjfiltr() = default;
     Rbjfiltr(const Coefficients& c, const History& h)
-        : b0a0(c.b0a0), b1a0(c.b1a0), b2a0(c.b2a0), a1a0(c.a1a0), a2a0(c.a2a0), ou1(h.ou1), ou2(h.ou2), in1(h.in1),
+        : b0a0(c.b0a0),
+          b1a0(c.b1a0),
+          b2a0(c.b2a0),
+          a1a0(c.a1a0),
+          a2a0(c.a2a0),
+          ou1(h.ou1),
+          ou2(h.ou2),
+          in1(h.in1),
           in2(h.in2)
     {
     }
@@ -30,10 +37,10 @@ public:
     // right in double and is rounded to float once.
     float filter(float in0)
     {
-        const double sum = (((static_cast<double>(b0a0) * in0 + static_cast<double>(b1a0) * in1) +
-                             static_cast<double>(b2a0) * in2) -
-                            static_cast<double>(a1a0) * ou1) -
-                           static_cast<double>(a2a0) * ou2;
+        const double sum =
+            (((static_cast<double>(b0a0) * in0 + static_cast<double>(b1a0) * in1) + static_cast<double>(b2a0) * in2) -
+             static_cast<double>(a1a0) * ou1) -
+            static_cast<double>(a2a0) * ou2;
         const float yn = static_cast<float>(sum);  // the section's one rounding point
         in2 = in1;
         in1 = in0;

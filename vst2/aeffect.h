@@ -25,9 +25,9 @@ struct AEffect;
 
 extern "C" {
 using audioMasterCallback = VstIntPtr(LUMENO_VSTCALL*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                      VstIntPtr value, void* ptr, float opt);
+                                                       VstIntPtr value, void* ptr, float opt);
 using AEffectDispatcherProc = VstIntPtr(LUMENO_VSTCALL*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                        VstIntPtr value, void* ptr, float opt);
+                                                         VstIntPtr value, void* ptr, float opt);
 using AEffectProcessProc = void(LUMENO_VSTCALL*)(AEffect* effect, float** inputs, float** outputs,
                                                  VstInt32 sampleFrames);
 using AEffectProcessDoubleProc = void(LUMENO_VSTCALL*)(AEffect* effect, double** inputs, double** outputs,

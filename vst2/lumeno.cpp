@@ -43,10 +43,7 @@ void Lumeno::getParameterLabel(VstInt32 index, char* label)
         vst_strncpy(label, info->label, kVstMaxParamStrLen);
 }
 
-void Lumeno::getParameterDisplay(VstInt32 index, char* text)
-{
-    engine.displayText(index, text, kVstMaxParamStrLen);
-}
+void Lumeno::getParameterDisplay(VstInt32 index, char* text) { engine.displayText(index, text, kVstMaxParamStrLen); }
 
 void Lumeno::setProgramName(char* name)
 {

@@ -23,6 +23,6 @@ LUMENO_ENTRY LUMENO_HOST_ENTRY AEffect* LUMENO_VSTCALL VSTPluginMain(audioMaster
 #if defined(__ELF__)
 // The same function under its legacy symbol name. An assembler name keeps
 // this from being a C++ function called main.
-LUMENO_ENTRY AEffect* LUMENO_VSTCALL vstPluginMainLegacy(audioMasterCallback audioMaster)
-    __asm__("main") __attribute__((alias("VSTPluginMain")));
+LUMENO_ENTRY AEffect* LUMENO_VSTCALL vstPluginMainLegacy(audioMasterCallback audioMaster) __asm__("main")
+    __attribute__((alias("VSTPluginMain")));
 #endif

@@ -21,9 +21,11 @@ public:
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getFactoryInfo(vst3::PFactoryInfo* info) override;
     LUMENO_HOST_ENTRY vst3::int32 LUMENO_VST3_API countClasses() override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getClassInfo(vst3::int32 index, vst3::PClassInfo* info) override;
-    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API createInstance(vst3::FIDString cid, vst3::FIDString iid, void** obj) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API createInstance(vst3::FIDString cid, vst3::FIDString iid,
+                                                                   void** obj) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getClassInfo2(vst3::int32 index, vst3::PClassInfo2* info) override;
-    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getClassInfoUnicode(vst3::int32 index, vst3::PClassInfoW* info) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getClassInfoUnicode(vst3::int32 index,
+                                                                        vst3::PClassInfoW* info) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setHostContext(vst3::FUnknown* context) override;
 
 private:

@@ -83,10 +83,7 @@ tresult Plugin::getControllerClassId(char8* classId)
 
 tresult Plugin::setIoMode(int32) { return kResultOk; }
 
-int32 Plugin::getBusCount(int32 type, int32 dir)
-{
-    return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0;
-}
+int32 Plugin::getBusCount(int32 type, int32 dir) { return type == kAudio && (dir == kInput || dir == kOutput) ? 1 : 0; }
 
 tresult Plugin::getBusInfo(int32 type, int32 dir, int32 index, BusInfo& bus)
 {
@@ -148,11 +145,10 @@ tresult Plugin::saveComponentState(IBStream* state)
 
 // ---------------------------------------------------------------- processor
 
-tresult Plugin::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                   int32 numOuts)
+tresult Plugin::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs, int32 numOuts)
 {
-    const bool stereo = numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == kStereo &&
-                        outputs[0] == kStereo;
+    const bool stereo =
+        numIns == 1 && numOuts == 1 && inputs && outputs && inputs[0] == kStereo && outputs[0] == kStereo;
     return stereo ? kResultTrue : kResultFalse;
 }
 
@@ -205,8 +201,7 @@ tresult Plugin::process(ProcessData& data)
 // Each change takes effect at its sample offset: the block is processed in
 // pieces between the offsets, as a VST2 host that called setParameter
 // between two shorter blocks would have it.
-void Plugin::processWithChanges(IParameterChanges* changes, float* const* inputs, float* const* outputs,
-                                int32 frames)
+void Plugin::processWithChanges(IParameterChanges* changes, float* const* inputs, float* const* outputs, int32 frames)
 {
     ChangeCursor cursor(changes, engine_.numParameters());
     int32 done = 0;

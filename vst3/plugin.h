@@ -73,19 +73,21 @@ public:
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setIoMode(vst3::int32 mode) override;
     LUMENO_HOST_ENTRY vst3::int32 LUMENO_VST3_API getBusCount(vst3::int32 type, vst3::int32 dir) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getBusInfo(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
-                                             vst3::BusInfo& bus) override;
-    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getRoutingInfo(vst3::RoutingInfo& inInfo, vst3::RoutingInfo& outInfo) override;
+                                                               vst3::BusInfo& bus) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getRoutingInfo(vst3::RoutingInfo& inInfo,
+                                                                   vst3::RoutingInfo& outInfo) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API activateBus(vst3::int32 type, vst3::int32 dir, vst3::int32 index,
-                                              vst3::TBool state) override;
+                                                                vst3::TBool state) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setActive(vst3::TBool state) override;
 
     // IAudioProcessor. process runs on the audio thread: no lock, no
     // allocation, nothing that blocks.
-    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
-                                                     vst3::SpeakerArrangement* outputs,
-                                                     vst3::int32 numOuts) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setBusArrangements(vst3::SpeakerArrangement* inputs,
+                                                                       vst3::int32 numIns,
+                                                                       vst3::SpeakerArrangement* outputs,
+                                                                       vst3::int32 numOuts) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getBusArrangement(vst3::int32 dir, vst3::int32 index,
-                                                    vst3::SpeakerArrangement& arr) override;
+                                                                      vst3::SpeakerArrangement& arr) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
     LUMENO_HOST_ENTRY vst3::uint32 LUMENO_VST3_API getLatencySamples() override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setupProcessing(vst3::ProcessSetup& setup) override;
@@ -96,16 +98,20 @@ public:
     // IEditController. Any thread.
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setComponentState(vst3::IBStream* state) override;
     LUMENO_HOST_ENTRY vst3::int32 LUMENO_VST3_API getParameterCount() override;
-    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info) override;
-    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
-                                                        vst3::String128 string) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParameterInfo(vst3::int32 paramIndex,
+                                                                     vst3::ParameterInfo& info) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParamStringByValue(vst3::ParamID id,
+                                                                          vst3::ParamValue valueNormalized,
+                                                                          vst3::String128 string) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API getParamValueByString(vst3::ParamID id, vst3::TChar* string,
-                                                        vst3::ParamValue& valueNormalized) override;
-    LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API normalizedParamToPlain(vst3::ParamID id,
-                                                            vst3::ParamValue valueNormalized) override;
-    LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
+                                                                          vst3::ParamValue& valueNormalized) override;
+    LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API
+    normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue valueNormalized) override;
+    LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API plainParamToNormalized(vst3::ParamID id,
+                                                                              vst3::ParamValue plainValue) override;
     LUMENO_HOST_ENTRY vst3::ParamValue LUMENO_VST3_API getParamNormalized(vst3::ParamID id) override;
-    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setParamNormalized(vst3::ParamID id,
+                                                                       vst3::ParamValue value) override;
     LUMENO_HOST_ENTRY vst3::tresult LUMENO_VST3_API setComponentHandler(vst3::IComponentHandler* handler) override;
     LUMENO_HOST_ENTRY vst3::IPlugView* LUMENO_VST3_API createView(vst3::FIDString name) override;
 

@@ -518,10 +518,8 @@ public:
     virtual tresult LUMENO_VST3_API getState(IBStream* state) = 0;
     virtual int32 LUMENO_VST3_API getParameterCount() = 0;
     virtual tresult LUMENO_VST3_API getParameterInfo(int32 paramIndex, ParameterInfo& info) = 0;
-    virtual tresult LUMENO_VST3_API getParamStringByValue(ParamID id, ParamValue valueNormalized,
-                                                          String128 string) = 0;
-    virtual tresult LUMENO_VST3_API getParamValueByString(ParamID id, TChar* string,
-                                                          ParamValue& valueNormalized) = 0;
+    virtual tresult LUMENO_VST3_API getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) = 0;
+    virtual tresult LUMENO_VST3_API getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) = 0;
     virtual ParamValue LUMENO_VST3_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
     virtual ParamValue LUMENO_VST3_API plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
     virtual ParamValue LUMENO_VST3_API getParamNormalized(ParamID id) = 0;

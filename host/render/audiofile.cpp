@@ -225,7 +225,8 @@ AudioFormat chooseFormat(int major, const std::string& subtypeName, int sampleRa
             names += std::string(names.empty() ? "" : ", ") + s.name;
         throw Failure(kExitUsage, "unknown --subtype " + subtypeName + "; use one of " + names);
     }
-    for (int subtype : {SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_VORBIS, SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_PCM_16})
+    for (int subtype :
+         {SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_VORBIS, SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_PCM_16})
         if (holds(major, subtype, sampleRate))
             return {major, subtype};
     throw Failure(kExitUsage, "lumeno-render cannot write " + extensionFor(major) + " files at " +
@@ -358,8 +359,8 @@ void SoundWriter::publish()
         return;  // standard output
     if (replace_) {
         if (std::rename(temporary_.c_str(), destination_.c_str()) != 0)
-            throw Failure(kExitOutput, "cannot move the output to " + destination_.string() + ": " +
-                                           std::strerror(errno));
+            throw Failure(kExitOutput,
+                          "cannot move the output to " + destination_.string() + ": " + std::strerror(errno));
     } else {
         placeWithoutReplacing(temporary_, destination_.string());
     }

@@ -108,15 +108,16 @@ void checkStreams(const Options& options, bool several, std::vector<Failure>& pr
 {
     const auto dashes = std::count(options.inputs.begin(), options.inputs.end(), "-");
     if (dashes > 1)
-        problems.emplace_back(kExitUsage, "- (standard input) is named " + std::to_string(dashes) +
-                                              " times; it can be read only once");
+        problems.emplace_back(
+            kExitUsage, "- (standard input) is named " + std::to_string(dashes) + " times; it can be read only once");
     else if (dashes == 1 && options.inputs.size() > 1)
         problems.emplace_back(kExitUsage, "- (standard input) must be the only input");
     if (options.output == "-" && several && dashes <= 1)
         problems.emplace_back(kExitUsage, "-o - (standard output) takes one input; several inputs go into a folder");
     if (options.output == "-" && isatty(STDOUT_FILENO))
-        problems.emplace_back(kExitOutput, "-o -: standard output is a terminal; pipe it into a program or "
-                                           "redirect it to a file");
+        problems.emplace_back(kExitOutput,
+                              "-o -: standard output is a terminal; pipe it into a program or "
+                              "redirect it to a file");
 }
 
 }  // namespace
@@ -147,14 +148,12 @@ std::vector<Job> planJobs(const Options& options, std::vector<Failure>& problems
     const fs::path output(options.output);
     const bool toStdout = isStandardStream(output);
     const bool fromStdin = inputs.size() == 1 && isStandardStream(inputs.front());
-    const bool intoFolder =
-        !toStdout && (several || endsWithSeparator(options.output) || fs::is_directory(output, ec));
+    const bool intoFolder = !toStdout && (several || endsWithSeparator(options.output) || fs::is_directory(output, ec));
     if (several && fs::exists(output, ec) && !fs::is_directory(output, ec))
         problems.emplace_back(kExitOutput, options.output + ": is not a folder; several inputs go into a folder");
-    if (!intoFolder && !toStdout &&
-        !fs::is_directory(output.parent_path().empty() ? "." : output.parent_path(), ec))
-        problems.emplace_back(kExitOutput, options.output + ": the folder " + output.parent_path().string() +
-                                               " does not exist");
+    if (!intoFolder && !toStdout && !fs::is_directory(output.parent_path().empty() ? "." : output.parent_path(), ec))
+        problems.emplace_back(kExitOutput,
+                              options.output + ": the folder " + output.parent_path().string() + " does not exist");
     if (intoFolder && fromStdin)
         problems.emplace_back(kExitUsage, "standard input has no file name to write under in " + options.output +
                                               "; name the output file, or write to standard output with -o -");

@@ -10,12 +10,12 @@ namespace render {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitRenderFailed = 1,  // a read or write failed part way, or the plot could not be drawn
-    kExitUsage = 2,         // the command line: options, parameter names and values, formats
-    kExitPlugin = 3,        // the plug-in library: missing, not VST2, no instance, not 2-in/2-out
-    kExitInput = 4,         // an input: missing, unreadable, more than two channels
-    kExitOutput = 5,        // an output: exists, would replace an input, cannot be created
-    kExitInterrupted = 130, // SIGINT or SIGTERM; no output was left behind
+    kExitRenderFailed = 1,   // a read or write failed part way, or the plot could not be drawn
+    kExitUsage = 2,          // the command line: options, parameter names and values, formats
+    kExitPlugin = 3,         // the plug-in library: missing, not VST2, no instance, not 2-in/2-out
+    kExitInput = 4,          // an input: missing, unreadable, more than two channels
+    kExitOutput = 5,         // an output: exists, would replace an input, cannot be created
+    kExitInterrupted = 130,  // SIGINT or SIGTERM; no output was left behind
 };
 
 // A failure the user can act on. The message is printed as it is, after

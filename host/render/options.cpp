@@ -51,10 +51,8 @@ int parseOptions(int argc, char** argv, Options& options)
     app.footer(kFooter);
     app.set_version_flag("--version", "lumeno-render " LUMENO_VERSION);
 
-    auto* plugin = app.add_option("--plugin", options.pluginPath, "VST2 plug-in library to use")
-                       ->type_name("PATH");
-    auto* edition = app.add_option("--edition", options.edition,
-                                   "Lumeno edition 1, 2 or 3, as built with this program")
+    auto* plugin = app.add_option("--plugin", options.pluginPath, "VST2 plug-in library to use")->type_name("PATH");
+    auto* edition = app.add_option("--edition", options.edition, "Lumeno edition 1, 2 or 3, as built with this program")
                         ->check(CLI::Range(1, 3))
                         ->type_name("N");
     plugin->excludes(edition);

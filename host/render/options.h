@@ -7,16 +7,16 @@
 namespace render {
 
 struct Options {
-    std::string pluginPath;            // --plugin
-    int edition = 0;                   // --edition, 0 when not given
-    std::vector<std::string> inputs;   // files or folders
-    std::string output;                // -o
-    std::vector<std::string> settings; // --set NAME=VALUE or INDEX=VALUE, in order
+    std::string pluginPath;             // --plugin
+    int edition = 0;                    // --edition, 0 when not given
+    std::vector<std::string> inputs;    // files or folders
+    std::string output;                 // -o
+    std::vector<std::string> settings;  // --set NAME=VALUE or INDEX=VALUE, in order
     bool list = false;
     int blockSize = 512;
-    std::string format;                // --format, empty: from the output's name or the input
-    std::string subtype;               // --subtype, empty: 32-bit float where the format holds it
-    unsigned jobs = 0;                 // -j, 0: one per core
+    std::string format;   // --format, empty: from the output's name or the input
+    std::string subtype;  // --subtype, empty: 32-bit float where the format holds it
+    unsigned jobs = 0;    // -j, 0: one per core
     bool force = false;
     bool quiet = false;
     bool demo = false;

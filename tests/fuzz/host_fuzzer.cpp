@@ -37,7 +37,7 @@ constexpr VstInt32 kEffBeginLoadBank = 75;
 constexpr VstInt32 kEffBeginLoadProgram = 76;
 constexpr VstInt32 kHighestOpcode = 80;
 
-constexpr int kSlots = 3;                 // instances alive at once
+constexpr int kSlots = 3;  // instances alive at once
 constexpr int kMaxCallsPerInput = 1024;
 constexpr long kMaxFramesPerInput = 1L << 16;
 constexpr VstInt32 kMaxBlock = 4096;
@@ -56,9 +56,9 @@ bool tracing()
     return enabled;
 }
 
-#define TRACE(...)                            \
-    do {                                      \
-        if (tracing())                        \
+#define TRACE(...)                             \
+    do {                                       \
+        if (tracing())                         \
             std::fprintf(stderr, __VA_ARGS__); \
     } while (0)
 
@@ -111,8 +111,17 @@ private:
 std::unique_ptr<HostBuffer> inputText(ByteReader& in)
 {
     static const char* const kKnown[] = {
-        "plugAsChannelInsert", "plugAsSend", "2in2out", "bypass", "receiveVstEvents", "receiveVstMidiEvent",
-        "sendVstEvents", "midiProgramNames", "hasCockosExtensions", "", "Default",
+        "plugAsChannelInsert",
+        "plugAsSend",
+        "2in2out",
+        "bypass",
+        "receiveVstEvents",
+        "receiveVstMidiEvent",
+        "sendVstEvents",
+        "midiProgramNames",
+        "hasCockosExtensions",
+        "",
+        "Default",
         "a program name that is far longer than any limit a host would use",
     };
     constexpr std::size_t kKnownCount = sizeof kKnown / sizeof kKnown[0];
@@ -135,14 +144,14 @@ std::unique_ptr<HostBuffer> inputText(ByteReader& in)
 
 // What a host buffer of a request holds and how large the contract says it is.
 enum class PtrKind {
-    None,          // ptr is not used by the request
-    TextOut,       // the plug-in writes a terminated text of at most size - 1 characters
-    TextIn,        // the host passes a terminated text
-    RecordOut,     // the plug-in may fill a record of exactly size bytes
-    PointerSlot,   // the plug-in may store one pointer
-    ChunkIn,       // value is the size of the data at ptr
-    Events,        // a list of MIDI events
-    Arrangements,  // value and ptr each point at a speaker arrangement
+    None,              // ptr is not used by the request
+    TextOut,           // the plug-in writes a terminated text of at most size - 1 characters
+    TextIn,            // the host passes a terminated text
+    RecordOut,         // the plug-in may fill a record of exactly size bytes
+    PointerSlot,       // the plug-in may store one pointer
+    ChunkIn,           // value is the size of the data at ptr
+    Events,            // a list of MIDI events
+    Arrangements,      // value and ptr each point at a speaker arrangement
     ArrangementSlots,  // value and ptr each point at a pointer slot
 };
 
@@ -538,7 +547,10 @@ private:
         static const float kSpecial[] = {std::numeric_limits<float>::quiet_NaN(),
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity(),
-                                         std::numeric_limits<float>::denorm_min(), FLT_MAX, -FLT_MAX, 0.0f};
+                                         std::numeric_limits<float>::denorm_min(),
+                                         FLT_MAX,
+                                         -FLT_MAX,
+                                         0.0f};
         for (std::size_t i = 0; i < length; ++i) {
             float& sample = channel[i];
             const float noise = static_cast<float>(static_cast<double>(next()) / 2147483648.0 - 1.0);
@@ -642,8 +654,8 @@ private:
                 std::uint32_t bits[2];
                 std::memcpy(&bits[0], &outputs[0][i], 4);
                 std::memcpy(&bits[1], &outputs[1][i], 4);
-                FUZZ_CHECK(bits[0] != 0x7FA5A5A5u && bits[1] != 0x7FA5A5A5u, "an output sample was not written",
-                           -1, static_cast<VstInt32>(i));
+                FUZZ_CHECK(bits[0] != 0x7FA5A5A5u && bits[1] != 0x7FA5A5A5u, "an output sample was not written", -1,
+                           static_cast<VstInt32>(i));
             }
         }
     }

@@ -79,7 +79,16 @@ double hostDouble(ByteReader& in)
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    static const double kAwkward[] = {0.0, -0.0, 1.0, 0.5, 0.1, 1.0 + 1e-16, -1e-300, 1e300, 3.4e38, 3.5e38,
+    static const double kAwkward[] = {0.0,
+                                      -0.0,
+                                      1.0,
+                                      0.5,
+                                      0.1,
+                                      1.0 + 1e-16,
+                                      -1e-300,
+                                      1e300,
+                                      3.4e38,
+                                      3.5e38,
                                       std::numeric_limits<double>::infinity(),
                                       std::numeric_limits<double>::quiet_NaN(),
                                       std::numeric_limits<double>::denorm_min()};
@@ -206,8 +215,8 @@ private:
             const int points = in_.byte() % 5;
             for (int p = 0; p < points; ++p) {
                 const std::uint8_t where = in_.byte();
-                const int32 offset = where < 200 ? static_cast<int32>(where) * frames / 200
-                                                 : static_cast<int32>(in_.u32());
+                const int32 offset =
+                    where < 200 ? static_cast<int32>(where) * frames / 200 : static_cast<int32>(in_.u32());
                 changes.add(id, offset, hostDouble(in_));
             }
         }

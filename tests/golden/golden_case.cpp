@@ -20,9 +20,8 @@ using lumeno_test::floatOf;
 std::vector<std::pair<int, float>> settingsOf(int edition, const Controls& c)
 {
     const lumeno_test::Indices& at = lumeno_test::edition(edition).index;
-    const std::pair<int, float> all[] = {{at.lowCut, c.lowCut},     {at.highCut, c.highCut},
-                                         {at.strength, c.strength}, {at.lowGain, c.lowGain},
-                                         {at.highGain, c.highGain}, {at.output, c.output}};
+    const std::pair<int, float> all[] = {{at.lowCut, c.lowCut},   {at.highCut, c.highCut},   {at.strength, c.strength},
+                                         {at.lowGain, c.lowGain}, {at.highGain, c.highGain}, {at.output, c.output}};
     std::vector<std::pair<int, float>> settings;
     for (const auto& s : all)
         if (s.first >= 0)
@@ -165,8 +164,8 @@ std::string firstDifference(const lumeno_test::Stereo& expected, const lumeno_te
         if (std::memcmp(e, a, sizeof e) != 0) {
             char text[160];
             std::snprintf(text, sizeof text, "frame %lu: %.9g %.9g, expected %.9g %.9g", static_cast<unsigned long>(n),
-                          static_cast<double>(a[0]),
-                          static_cast<double>(a[1]), static_cast<double>(e[0]), static_cast<double>(e[1]));
+                          static_cast<double>(a[0]), static_cast<double>(a[1]), static_cast<double>(e[0]),
+                          static_cast<double>(e[1]));
             return text;
         }
     }

@@ -68,8 +68,7 @@ void SecondFormulation::setParameter(int index, float v)
 // The Audio EQ Cookbook designs with the rounding points of the rules:
 // low-pass and high-pass round each normalised coefficient once; the
 // shelves round each raw coefficient, then each quotient.
-void SecondFormulation::design(Section& s, Shape shape, double frequency, double sample_rate, double q,
-                               double db_gain)
+void SecondFormulation::design(Section& s, Shape shape, double frequency, double sample_rate, double q, double db_gain)
 {
     const double temp_pi = 3.141592653589793;
     const double omega = 2.0 * temp_pi * frequency / sample_rate;  // ((2 pi) f) / rate
@@ -158,8 +157,7 @@ void SecondFormulation::designAll()
     }
 }
 
-void SecondFormulation::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
-                                int frames)
+void SecondFormulation::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int frames)
 {
     if (frames <= 0)
         return;

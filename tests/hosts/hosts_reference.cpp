@@ -258,11 +258,9 @@ int compare(const std::string& expectedPath, const std::string& actualPath, BusM
         return 1;
     for (float& sample : expected.samples)
         sample = throughBus(sample, model);
-    if (expected.channels != actual.channels || expected.rate != actual.rate ||
-        expected.frames() != actual.frames()) {
+    if (expected.channels != actual.channels || expected.rate != actual.rate || expected.frames() != actual.frames()) {
         std::printf("shape differs: expected %zu frames x %d channels at %d Hz, got %zu x %d at %d Hz\n",
-                    expected.frames(), expected.channels, expected.rate, actual.frames(), actual.channels,
-                    actual.rate);
+                    expected.frames(), expected.channels, expected.rate, actual.frames(), actual.channels, actual.rate);
         return 1;
     }
     std::size_t differing = 0;
@@ -276,24 +274,26 @@ int compare(const std::string& expectedPath, const std::string& actualPath, BusM
         largest = std::max(largest, std::fabs(static_cast<double>(expected.samples[i]) - actual.samples[i]));
     }
     if (differing == 0) {
-        std::printf("identical: %zu frames x %d channels at %d Hz, every sample bit for bit equal\n",
-                    expected.frames(), expected.channels, expected.rate);
+        std::printf("identical: %zu frames x %d channels at %d Hz, every sample bit for bit equal\n", expected.frames(),
+                    expected.channels, expected.rate);
         return 0;
     }
     const auto channels = static_cast<std::size_t>(expected.channels);
-    std::printf("%zu of %zu samples differ; first at frame %zu channel %zu: expected %.9g, got %.9g; "
-                "largest difference %.9g\n",
-                differing, expected.samples.size(), first / channels, first % channels,
-                static_cast<double>(expected.samples[first]), static_cast<double>(actual.samples[first]), largest);
+    std::printf(
+        "%zu of %zu samples differ; first at frame %zu channel %zu: expected %.9g, got %.9g; "
+        "largest difference %.9g\n",
+        differing, expected.samples.size(), first / channels, first % channels,
+        static_cast<double>(expected.samples[first]), static_cast<double>(actual.samples[first]), largest);
     return 1;
 }
 
 int usage()
 {
-    std::fputs("usage: hosts_reference signal STEREO.wav LEFT.wav RIGHT.wav\n"
-               "       hosts_reference render PLUGIN IN.wav OUT.wav BLOCK [INDEX=VALUE ...]\n"
-               "       hosts_reference compare EXPECTED.wav ACTUAL.wav [exact|mixed|mixed-ftz|flushed]\n",
-               stderr);
+    std::fputs(
+        "usage: hosts_reference signal STEREO.wav LEFT.wav RIGHT.wav\n"
+        "       hosts_reference render PLUGIN IN.wav OUT.wav BLOCK [INDEX=VALUE ...]\n"
+        "       hosts_reference compare EXPECTED.wav ACTUAL.wav [exact|mixed|mixed-ftz|flushed]\n",
+        stderr);
     return 2;
 }
 

@@ -32,8 +32,12 @@ struct ControlPort {
 const std::map<int, std::vector<ControlPort>> kControls = {
     {1, {{"low_cut", "Low cut", 0.003f}, {"high_cut", "High cut", 0.8f}, {"strength", "Strength", 0.8f}}},
     {2,
-     {{"low_cut", "Low cut", 0.003f}, {"low_gain", "Low gain", 1.0f}, {"high_cut", "High cut", 0.8f},
-      {"high_gain", "High gain", 1.0f}, {"strength", "Strength", 0.8f}, {"output", "Output", 0.5f}}},
+     {{"low_cut", "Low cut", 0.003f},
+      {"low_gain", "Low gain", 1.0f},
+      {"high_cut", "High cut", 0.8f},
+      {"high_gain", "High gain", 1.0f},
+      {"strength", "Strength", 0.8f},
+      {"output", "Output", 0.5f}}},
 };
 const std::vector<ControlPort>& controlsOf(int edition) { return kControls.at(edition == 3 ? 2 : edition); }
 
@@ -90,8 +94,8 @@ protected:
     {
         std::vector<std::string> found;
         LilvNodes* all = lilv_world_find_nodes(world, subject, predicate, nullptr);
-        LILV_FOREACH (nodes, i, all)
-            found.push_back(lilv_node_as_string(lilv_nodes_get(all, i)));
+        LILV_FOREACH(nodes, i, all)
+        found.push_back(lilv_node_as_string(lilv_nodes_get(all, i)));
         lilv_nodes_free(all);
         return found;
     }
@@ -136,7 +140,8 @@ TEST_P(BundleTest, PortIndicesContiguousAndUniqueSymbolsUniqueEachPortTypedOnce)
     EXPECT_EQ(lilv_nodes_size(ports), expected);
     std::set<long> indices;
     std::set<std::string> symbols;
-    LILV_FOREACH (nodes, i, ports) {
+    LILV_FOREACH(nodes, i, ports)
+    {
         const LilvNode* port = lilv_nodes_get(ports, i);
         const std::vector<std::string> index = objects(port, lv2("index"));
         const std::vector<std::string> symbol = objects(port, lv2("symbol"));
@@ -214,7 +219,8 @@ TEST_P(BundleTest, ScalePointsAreLabelledAsTheVst2BuildDisplaysThem)
         ASSERT_NE(points, nullptr) << controls[c].symbol;
         EXPECT_GE(lilv_scale_points_size(points), 3u) << controls[c].symbol;
         std::set<std::string> labels;
-        LILV_FOREACH (scale_points, i, points) {
+        LILV_FOREACH(scale_points, i, points)
+        {
             const LilvScalePoint* point = lilv_scale_points_get(points, i);
             const float value = lilv_node_as_float(lilv_scale_point_get_value(point));
             const std::string label = lilv_node_as_string(lilv_scale_point_get_label(point));

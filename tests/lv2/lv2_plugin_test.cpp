@@ -184,10 +184,7 @@ private:
 
 class Lv2PluginTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(library.descriptor(), nullptr) << lumeno_test::lv2LibraryPath(edition());
-    }
+    void SetUp() override { ASSERT_NE(library.descriptor(), nullptr) << lumeno_test::lv2LibraryPath(edition()); }
     int edition() const { return GetParam(); }
     int numControls() const { return lumeno_test::edition(edition()).numParams; }
     const LV2_Descriptor* descriptor() const { return library.descriptor(); }

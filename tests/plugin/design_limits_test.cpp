@@ -66,13 +66,16 @@ struct Stereo {
 
 Stereo noise(int frames)
 {
-    Stereo s{std::vector<float>(static_cast<std::size_t>(frames)), std::vector<float>(static_cast<std::size_t>(frames))};
+    Stereo s{std::vector<float>(static_cast<std::size_t>(frames)),
+             std::vector<float>(static_cast<std::size_t>(frames))};
     unsigned state = 2024;
     for (int i = 0; i < frames; ++i) {
         state = state * 1664525u + 1013904223u;
-        s.left[static_cast<std::size_t>(i)] = static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / 16777216.0f;
+        s.left[static_cast<std::size_t>(i)] =
+            static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / 16777216.0f;
         state = state * 1664525u + 1013904223u;
-        s.right[static_cast<std::size_t>(i)] = static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / 16777216.0f;
+        s.right[static_cast<std::size_t>(i)] =
+            static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / 16777216.0f;
     }
     return s;
 }

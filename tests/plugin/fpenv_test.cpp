@@ -224,8 +224,7 @@ TEST_P(HostFpEnvTest, ComputesAsInTheDefaultStateAndRestoresTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEditions, HostFpEnvTest,
-                         ::testing::Combine(::testing::ValuesIn(allEditions()),
-                                            ::testing::ValuesIn(kHostEnvironments)),
+                         ::testing::Combine(::testing::ValuesIn(allEditions()), ::testing::ValuesIn(kHostEnvironments)),
                          [](const auto& info) {
                              return lumeno_test::editionName(std::get<0>(info.param).number) + "_" +
                                     std::get<1>(info.param).name;
@@ -245,9 +244,7 @@ const SubnormalText kSubnormalTexts[] = {
     {2, 1, "-800.000"},  // low gain
     {2, 3, "-800.000"},  // high gain
     {2, 5, "-793.979"},  // output, shown as twice its value
-    {3, 1, "-800.000"},
-    {3, 3, "-800.000"},
-    {3, 5, "-793.979"},
+    {3, 1, "-800.000"}, {3, 3, "-800.000"}, {3, 5, "-793.979"},
 };
 
 TEST(SubnormalControlText, IsTheTextOfTheSubnormalValue)

@@ -219,11 +219,8 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"apart", Buffers::Apart, false},
-    {"in_place", Buffers::InPlace, false},
-    {"crossed", Buffers::Crossed, false},
-    {"shifted", Buffers::Shifted, false},
-    {"non_finite", Buffers::Apart, true},
+    {"apart", Buffers::Apart, false},     {"in_place", Buffers::InPlace, false}, {"crossed", Buffers::Crossed, false},
+    {"shifted", Buffers::Shifted, false}, {"non_finite", Buffers::Apart, true},
 };
 
 // Memory for one block: inputs and outputs laid out as the case says.
@@ -297,13 +294,16 @@ void process(int edition, Path path, bandsplit::Sections& sections, const Contro
     const bandsplit::MixControls controls = c.forKernel(edition);
     switch (edition) {
     case 1:
-        guardedProcess<bandsplit::Mix::CrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        guardedProcess<bandsplit::Mix::CrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight,
+                                                  frames);
         break;
     case 2:
-        guardedProcess<bandsplit::Mix::WeightedCrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        guardedProcess<bandsplit::Mix::WeightedCrossFade>(path, sections, controls, b.inLeft, b.inRight, b.outLeft,
+                                                          b.outRight, frames);
         break;
     default:
-        guardedProcess<bandsplit::Mix::Shelves>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight, frames);
+        guardedProcess<bandsplit::Mix::Shelves>(path, sections, controls, b.inLeft, b.inRight, b.outLeft, b.outRight,
+                                                frames);
         break;
     }
 }
@@ -347,8 +347,7 @@ TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
         const float* in = signal.data() + 2 * done;
         Block expected(test.buffers, in, frames);
         Block actual(test.buffers, in, frames);
-        ref.process(edition, controls, expected.inLeft, expected.inRight, expected.outLeft, expected.outRight,
-                    frames);
+        ref.process(edition, controls, expected.inLeft, expected.inRight, expected.outLeft, expected.outRight, frames);
         process(edition, path, sections, controls, actual, frames);
 
         const std::string where = "block " + std::to_string(blocks) + " at frame " + std::to_string(done);

@@ -33,8 +33,8 @@ std::vector<Control> controlsOf(int edition)
                 {"HighCut", "Hz", 0.8f, "16000.00"},
                 {"Strength", "%", 0.8f, "80.00000"}};
     return {{"Low cut", "Hz", 0.003f, "15.00000"}, {"Low gain", "dB", 1.0f, "0.000000"},
-            {"High cut", "Hz", 0.8f, "16000.00"}, {"High gai", "dB", 1.0f, "0.000000"},
-            {"Strength", "%", 0.8f, "80.00000"},  {"Output", "dB", 0.5f, "0.000000"}};
+            {"High cut", "Hz", 0.8f, "16000.00"},  {"High gai", "dB", 1.0f, "0.000000"},
+            {"Strength", "%", 0.8f, "80.00000"},   {"Output", "dB", 0.5f, "0.000000"}};
 }
 
 class ParametersTest : public ::testing::TestWithParam<Edition> {
@@ -112,10 +112,10 @@ const RuleCase kRuleCases[] = {
     {&Indices::strength, 0.0f, 0.0f, "0.000000"},
     {&Indices::strength, 1.5f, 1.5f, "150.0000"},
     {&Indices::strength, -0.25f, -0.25f, "-25.0000"},
-    {&Indices::strength, 1e6f, 1e6f, "Huge!"},              // 1e8 percent
+    {&Indices::strength, 1e6f, 1e6f, "Huge!"},               // 1e8 percent
     {&Indices::strength, 999999.0f, 999999.0f, "99999904"},  // 99999900 rounds to the float 99999904
-    {&Indices::strength, -100000.0f, -100000.0f, "Huge!"},  // -1e7
-    {&Indices::lowGain, 0.5f, 0.5f, "-6.02059"},  // 20 log10 0.5 = -6.0205999...
+    {&Indices::strength, -100000.0f, -100000.0f, "Huge!"},   // -1e7
+    {&Indices::lowGain, 0.5f, 0.5f, "-6.02059"},             // 20 log10 0.5 = -6.0205999...
     {&Indices::lowGain, 0.0f, 0.0f, "-oo"},
     {&Indices::lowGain, -2.0f, -2.0f, "-oo"},
     {&Indices::lowGain, 1.5f, 1.5f, "3.521825"},  // 20 log10 1.5 = 3.5218251...

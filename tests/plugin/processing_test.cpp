@@ -59,10 +59,8 @@ TEST_P(ProcessingTest, AgreesBitForBitWithTheSecondFormulation)
 
     // Controls change between blocks; the first field is the low cut's host value.
     reference::Controls settings[] = {
-        {0.0f, 0.8f, 0.8f, 1.0f, 1.0f, 0.5f},
-        {0.25f, 0.5f, 1.0f, 0.5f, 1.5f, 0.25f},
-        {0.5f, 1.0f, 0.0f, 2.0f, 0.0f, 1.0f},
-        {0.1f, 0.25f, 0.5f, 1.0f, 1.0f, 0.5f},
+        {0.0f, 0.8f, 0.8f, 1.0f, 1.0f, 0.5f},  {0.25f, 0.5f, 1.0f, 0.5f, 1.5f, 0.25f},
+        {0.5f, 1.0f, 0.0f, 2.0f, 0.0f, 1.0f},  {0.1f, 0.25f, 0.5f, 1.0f, 1.0f, 0.5f},
         {0.7f, 1.5f, 0.3f, 0.75f, 0.9f, 0.8f},  // above 1: the high-band designs meet their limit
     };
     const int blockSizes[] = {1, 7, 64, 0, 513, -5, 1000, 3, 256};
@@ -237,14 +235,16 @@ double levelChangeDb(int editionNumber, double hz, bool centre)
     const std::size_t frames = 44100;
     Stereo input(frames);
     for (std::size_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<float>(0.25 * std::sin(2.0 * 3.141592653589793 * hz * static_cast<double>(i) / 44100.0));
+        const auto v =
+            static_cast<float>(0.25 * std::sin(2.0 * 3.141592653589793 * hz * static_cast<double>(i) / 44100.0));
         input.left[i] = v;
         input.right[i] = centre ? v : -v;
     }
     const Stereo out = render(*plugin, input);
     double inEnergy = 0, outEnergy = 0;
     for (std::size_t i = frames / 2; i < frames; ++i) {
-        inEnergy += static_cast<double>(input.left[i]) * input.left[i] + static_cast<double>(input.right[i]) * input.right[i];
+        inEnergy +=
+            static_cast<double>(input.left[i]) * input.left[i] + static_cast<double>(input.right[i]) * input.right[i];
         outEnergy += static_cast<double>(out.left[i]) * out.left[i] + static_cast<double>(out.right[i]) * out.right[i];
     }
     return 10.0 * std::log10(outEnergy / inEnergy);

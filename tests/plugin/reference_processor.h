@@ -20,9 +20,9 @@
 namespace reference {
 
 // The rules' constants, named once; each has a test of its own.
-constexpr double kRate = 44100.0;            // every design, whatever the host's rate
-constexpr double kMaxDesignFraction = 0.49;  // design frequencies stop at this fraction of kRate
-constexpr double kMinShelfGainDb = -120.0;   // edition 3's shelf gain stops here
+constexpr double kRate = 44100.0;             // every design, whatever the host's rate
+constexpr double kMaxDesignFraction = 0.49;   // design frequencies stop at this fraction of kRate
+constexpr double kMinShelfGainDb = -120.0;    // edition 3's shelf gain stops here
 constexpr double kTwoPi = 6.283185307179586;  // 2 times the double nearest pi, exactly
 
 // A float as the processing reads it.
@@ -184,7 +184,8 @@ inline double centreGain(int edition, const Controls& c, double hz)
     case 1:
         return std::abs(s * (low + high) + (1.0 - s));
     case 2:
-        return std::abs(s * (static_cast<double>(c.lowGain) * low + static_cast<double>(c.highGain) * high) + (1.0 - s)) *
+        return std::abs(s * (static_cast<double>(c.lowGain) * low + static_cast<double>(c.highGain) * high) +
+                        (1.0 - s)) *
                2.0 * c.output;
     default:
         return std::abs(static_cast<double>(c.highGain) * high + static_cast<double>(c.lowGain) * low) * c.output;

@@ -159,7 +159,8 @@ TEST_P(ShellTest, BaseAnswersTheRequestsThePlugInLeavesToIt)
         EXPECT_EQ(plugin->dispatch(opcode, 0, 0, buffer.data()), 0);
         EXPECT_TRUE(buffer.untouched());
     }
-    for (VstInt32 opcode : {VstInt32{effEditGetRect}, VstInt32{effGetTailSize}, VstInt32{effSetBypass}, 9, 80, 1000, -1})
+    for (VstInt32 opcode :
+         {VstInt32{effEditGetRect}, VstInt32{effGetTailSize}, VstInt32{effSetBypass}, 9, 80, 1000, -1})
         EXPECT_EQ(plugin->dispatch(opcode), 0) << "opcode " << opcode;
 }
 

@@ -161,8 +161,7 @@ TEST_P(SilentTail, IsExactlyZeroAfterTwoSecondsAndReadsNoSubnormal)
             const Seen seen = run(edition, scenario, block, hostState);
             EXPECT_EQ(seen.nonZeroWhenSilent, 0) << "the last at frame " << seen.lastNonZero << " of the tail";
             EXPECT_EQ(seen.blocksWithDenormalFlag, 0);
-            RecordProperty("last_nonzero_frame_blocks_" + std::to_string(block) + "_mxcsr_" +
-                               std::to_string(hostState),
+            RecordProperty("last_nonzero_frame_blocks_" + std::to_string(block) + "_mxcsr_" + std::to_string(hostState),
                            std::to_string(seen.lastNonZero));
             EXPECT_EQ(seen.callsThatChangedTheHostState, 0);
         }

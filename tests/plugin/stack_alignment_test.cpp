@@ -47,8 +47,7 @@ class ShiftedSession {
 public:
     ShiftedSession(AEffect* effect, int offset) : e(effect), offset(offset) {}
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f)
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
     {
         const VstIntPtr answer = callWithStackOffset(offset, e->dispatcher, e, opcode, index, value, ptr, opt);
         note("dispatch " + std::to_string(opcode) + " " + std::to_string(index) + " = " + std::to_string(answer));
@@ -156,8 +155,8 @@ TEST_P(StackAlignment, MainEntryAndCloseOnEveryOffset)
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->magic, kEffectMagic);
         EXPECT_EQ(effect->numParams, GetParam().numParams);
-        EXPECT_EQ(callWithStackOffset(offset, effect->dispatcher, effect, VstInt32{effClose}, VstInt32{0},
-                                      VstIntPtr{0}, static_cast<void*>(nullptr), 0.0f),
+        EXPECT_EQ(callWithStackOffset(offset, effect->dispatcher, effect, VstInt32{effClose}, VstInt32{0}, VstIntPtr{0},
+                                      static_cast<void*>(nullptr), 0.0f),
                   1);
     }
 }

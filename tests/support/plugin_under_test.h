@@ -20,7 +20,7 @@ struct Indices {
 
 struct Edition {
     int number;
-    const char* path;     // the built library
+    const char* path;  // the built library
     int numParams;
     Indices index;
 };

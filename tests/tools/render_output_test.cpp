@@ -33,10 +33,10 @@ const char* thirdPartyMissing()
 
 struct RenderCase {
     const char* name;
-    int edition;          // 0: the third-party plug-in through --plugin
-    int block;            // 0: the default, 512
+    int edition;  // 0: the third-party plug-in through --plugin
+    int block;    // 0: the default, 512
     std::vector<std::string> sets;
-    Settings settings;    // what the --set options mean, as index and host value
+    Settings settings;  // what the --set options mean, as index and host value
 };
 
 void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
@@ -64,7 +64,8 @@ TEST_P(RendersLikeTheHostLibrary, SampleForSample)
     const Outcome run = render(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "a plain run on no terminal prints nothing";
-    EXPECT_TRUE(sameSamples(hostRender(plugin, input, c.block ? c.block : 512, c.settings), readAudio(path("out.wav"))));
+    EXPECT_TRUE(
+        sameSamples(hostRender(plugin, input, c.block ? c.block : 512, c.settings), readAudio(path("out.wav"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,9 +86,10 @@ TEST_F(RenderTest, SeveralFilesInParallelEachLikeTheHostLibrary)
     fs::create_directory(path("album"));
     Audio mono = testSignal(9000, 3);
     mono.channels.pop_back();
-    const std::vector<std::pair<std::string, Audio>> files = {
-        {"a.wav", testSignal(15000, 1)}, {"b.flac", testSignal(11025, 2, 48000)}, {"c.wav", mono},
-        {"d.aiff", testSignal(7001, 4, 22050)}};
+    const std::vector<std::pair<std::string, Audio>> files = {{"a.wav", testSignal(15000, 1)},
+                                                              {"b.flac", testSignal(11025, 2, 48000)},
+                                                              {"c.wav", mono},
+                                                              {"d.aiff", testSignal(7001, 4, 22050)}};
     for (const auto& [name, audio] : files) {
         const std::string extension = fs::path(name).extension().string();
         const int major = extension == ".flac" ? SF_FORMAT_FLAC : extension == ".aiff" ? SF_FORMAT_AIFF : SF_FORMAT_WAV;
@@ -105,7 +107,7 @@ TEST_F(RenderTest, SeveralFilesInParallelEachLikeTheHostLibrary)
     };
 
     const Outcome listed = render({"--edition", "2", "--set", "strength=1", "-j", "3", "album/a.wav", "album/b.flac",
-                               "album/c.wav", "album/d.aiff", "-o", "listed"});
+                                   "album/c.wav", "album/d.aiff", "-o", "listed"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_EQ(names(path("listed")), (std::vector<std::string>{"a.wav", "b.flac", "c.wav", "d.aiff"}));
     check(path("listed"));
@@ -132,7 +134,8 @@ TEST_F(RenderTest, FormatFollowsTheOptionThenTheOutputNameThenTheInput)
         {{"-o", "named.MP3"}, "named.MP3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
         {{"-o", "asked", "--format", "aiff", "--subtype", "pcm16"}, "asked", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         {{"-o", "asked.aif", "--format", "aiff"}, "asked.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
-        {{"-o", "asked.mp3", "--format", "mp3", "--subtype", "mp3-cbr"}, "asked.mp3",
+        {{"-o", "asked.mp3", "--format", "mp3", "--subtype", "mp3-cbr"},
+         "asked.mp3",
          SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
         {{"-o", "folder/", "--format", "flac"}, "folder/in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
     };

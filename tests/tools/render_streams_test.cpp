@@ -69,7 +69,8 @@ TEST_F(RenderTest, PipesInBothDirectionsCarryTheAudioAlone)
     const Audio input = testSignal(30000 + 11, 5, 48000);
     writeAudio(path("in.wav"), input, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
-    const Outcome run = runPiped({"--edition", "2", "--set", "strength=1", "-", "-o", "-"}, dir, bytesOf(path("in.wav")));
+    const Outcome run =
+        runPiped({"--edition", "2", "--set", "strength=1", "-", "-o", "-"}, dir, bytesOf(path("in.wav")));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(countOf(run.err, "warning: standard input is at 48000 Hz"), 1) << run.err;
     // Sun AU, 32-bit float, big-endian: magic, then encoding 6 at byte 12.
@@ -83,11 +84,13 @@ TEST_F(RenderTest, PipesInBothDirectionsCarryTheAudioAlone)
     Audio mono = testSignal(5000, 6);
     mono.channels.pop_back();
     writeAudio(path("mono.au"), mono, SF_FORMAT_AU | SF_FORMAT_PCM_16);
-    const Outcome monoRun = runPiped({"--edition", "1", "-", "-o", "-", "--block", "100"}, dir, bytesOf(path("mono.au")));
+    const Outcome monoRun =
+        runPiped({"--edition", "1", "-", "-o", "-", "--block", "100"}, dir, bytesOf(path("mono.au")));
     ASSERT_EQ(monoRun.exitCode, 0) << monoRun.err;
     EXPECT_NE(monoRun.err.find("note: standard input is mono"), std::string::npos) << monoRun.err;
     writeBytes(path("mono-out.au"), monoRun.out);
-    EXPECT_TRUE(sameSamples(hostRender(editionPath(1), readAudio(path("mono.au")), 100), readAudio(path("mono-out.au"))));
+    EXPECT_TRUE(
+        sameSamples(hostRender(editionPath(1), readAudio(path("mono.au")), 100), readAudio(path("mono-out.au"))));
 }
 
 TEST_F(RenderTest, StandardStreamsToAndFromFiles)
@@ -97,8 +100,8 @@ TEST_F(RenderTest, StandardStreamsToAndFromFiles)
     const Audio expected = hostRender(editionPath(3), input, 512);
 
     // From a pipe into a named file: the name gives the format.
-    const Outcome intoFile = runPiped({"--edition", "3", "-", "-o", "out.flac", "--subtype", "pcm24"}, dir,
-                                      bytesOf(path("in.wav")));
+    const Outcome intoFile =
+        runPiped({"--edition", "3", "-", "-o", "out.flac", "--subtype", "pcm24"}, dir, bytesOf(path("in.wav")));
     ASSERT_EQ(intoFile.exitCode, 0) << intoFile.err;
     EXPECT_EQ(intoFile.out, "");
     EXPECT_TRUE(sameSamples(expected, readAudio(path("out.flac")), 0.5 / 8388608.0));

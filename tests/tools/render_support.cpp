@@ -149,7 +149,8 @@ Audio readAudio(const fs::path& path)
     std::vector<float> interleaved(static_cast<std::size_t>(info.frames * info.channels));
     sf_readf_float(file, interleaved.data(), info.frames);
     sf_close(file);
-    audio.channels.assign(static_cast<std::size_t>(info.channels), std::vector<float>(static_cast<std::size_t>(info.frames)));
+    audio.channels.assign(static_cast<std::size_t>(info.channels),
+                          std::vector<float>(static_cast<std::size_t>(info.frames)));
     for (std::size_t n = 0; n < static_cast<std::size_t>(info.frames); ++n)
         for (std::size_t c = 0; c < audio.channels.size(); ++c)
             audio.channels[c][n] = interleaved[n * audio.channels.size() + c];
@@ -192,19 +193,19 @@ Audio hostRender(const std::string& plugin, const Audio& input, int block, const
 ::testing::AssertionResult sameSamples(const Audio& expected, const Audio& actual, double tolerance)
 {
     if (expected.channels.size() != actual.channels.size() || expected.frames() != actual.frames())
-        return ::testing::AssertionFailure() << "expected " << expected.channels.size() << " channels of "
-                                             << expected.frames() << " frames, got " << actual.channels.size()
-                                             << " of " << actual.frames();
+        return ::testing::AssertionFailure()
+               << "expected " << expected.channels.size() << " channels of " << expected.frames() << " frames, got "
+               << actual.channels.size() << " of " << actual.frames();
     if (expected.rate != actual.rate)
         return ::testing::AssertionFailure() << "rate " << actual.rate << ", expected " << expected.rate;
     for (std::size_t c = 0; c < expected.channels.size(); ++c)
         for (std::size_t n = 0; n < expected.frames(); ++n) {
             const float e = expected.channels[c][n], a = actual.channels[c][n];
-            const bool same = tolerance > 0.0 ? std::fabs(double(e) - double(a)) <= tolerance
-                                              : std::memcmp(&e, &a, sizeof e) == 0;
+            const bool same =
+                tolerance > 0.0 ? std::fabs(double(e) - double(a)) <= tolerance : std::memcmp(&e, &a, sizeof e) == 0;
             if (!same)
-                return ::testing::AssertionFailure() << "channel " << c << " frame " << n << ": " << a
-                                                     << ", expected " << e;
+                return ::testing::AssertionFailure()
+                       << "channel " << c << " frame " << n << ": " << a << ", expected " << e;
         }
     return ::testing::AssertionSuccess();
 }

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 

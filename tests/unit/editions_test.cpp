@@ -70,7 +70,11 @@ const Rules kRules[] = {
      {{ControlId::LowCut, "LowCut", "LowCut", "Hz", 0.003f},
       {ControlId::HighCut, "HighCut", "HighCut", "Hz", 0.8f},
       {ControlId::Strength, "Strength", "Strength", "%", 0.8f}},
-     kLowPasses, kHighPasses, 0.7, ShelfGain::None, Mix::CrossFade},
+     kLowPasses,
+     kHighPasses,
+     0.7,
+     ShelfGain::None,
+     Mix::CrossFade},
     {2, "Lumeno", kSixControls, kLowPasses, kHighPasses, 0.7, ShelfGain::None, Mix::WeightedCrossFade},
     {3, "lumeno_ver2", kSixControls, kHighShelves, kLowShelves, 0.8, ShelfGain::StrengthToFourth, Mix::Shelves},
 };

@@ -87,7 +87,7 @@ TEST_P(EngineTest, StartsAtTheDefaultsWithTheirTexts)
         const char* text;
     };
     const Default defaults[] = {
-        {LowCut, 0.003f, "15.00000"}, {HighCut, 0.8f, "16000.00"}, {Strength, 0.8f, "80.00000"},
+        {LowCut, 0.003f, "15.00000"}, {HighCut, 0.8f, "16000.00"},  {Strength, 0.8f, "80.00000"},
         {LowGain, 1.0f, "0.000000"},  {HighGain, 1.0f, "0.000000"}, {Output, 0.5f, "0.000000"},
     };
     for (const Default& d : defaults) {
@@ -109,12 +109,12 @@ TEST_P(EngineTest, EachControlStoresByItsRuleAndReadsBack)
         const char* text;
     };
     const Case cases[] = {
-        {LowCut, 0.5f, 0.5f, "1250.000"},   {LowCut, 1.0f, 1.0f, "5000.000"},    {LowCut, 0.0f, 0.0f, "15.00000"},
-        {LowCut, 0.05f, 0.05f, "15.00000"}, {LowCut, -2.0f, -2.0f, "15.00000"}, {LowCut, 2.0f, 2.0f, "20000.00"},
-        {HighCut, 0.1f, 0.25f, "5000.000"}, {HighCut, 1.0f, 1.0f, "20000.00"},  {HighCut, 1.5f, 1.5f, "30000.00"},
+        {LowCut, 0.5f, 0.5f, "1250.000"},    {LowCut, 1.0f, 1.0f, "5000.000"},   {LowCut, 0.0f, 0.0f, "15.00000"},
+        {LowCut, 0.05f, 0.05f, "15.00000"},  {LowCut, -2.0f, -2.0f, "15.00000"}, {LowCut, 2.0f, 2.0f, "20000.00"},
+        {HighCut, 0.1f, 0.25f, "5000.000"},  {HighCut, 1.0f, 1.0f, "20000.00"},  {HighCut, 1.5f, 1.5f, "30000.00"},
         {HighCut, -1.0f, 0.25f, "5000.000"}, {Strength, 1.0f, 1.0f, "100.0000"}, {Strength, -0.25f, -0.25f, "-25.0000"},
-        {LowGain, 0.5f, 0.5f, "-6.02059"},  {LowGain, 0.0f, 0.0f, "-oo"},       {HighGain, 0.5f, 0.5f, "-6.02059"},
-        {HighGain, -1.0f, -1.0f, "-oo"},    {Output, 1.0f, 1.0f, "6.020599"},   {Output, 0.0f, 0.0f, "-oo"},
+        {LowGain, 0.5f, 0.5f, "-6.02059"},   {LowGain, 0.0f, 0.0f, "-oo"},       {HighGain, 0.5f, 0.5f, "-6.02059"},
+        {HighGain, -1.0f, -1.0f, "-oo"},     {Output, 1.0f, 1.0f, "6.020599"},   {Output, 0.0f, 0.0f, "-oo"},
     };
     for (const Case& c : cases) {
         if (!has(c.control))
@@ -170,8 +170,10 @@ TEST_P(EngineTest, IndicesOutsideTheEditionAreIgnored)
 TEST_P(EngineTest, DisplayTextOfAValueIsTheTextOnceItIsSet)
 {
     const float threshold = 0.05477225575f;  // the float nearest the low cut's threshold
-    const float values[] = {0.0f,  -0.0f, 0.003f, 0.05f, threshold, std::nextafter(threshold, 1.0f), 0.25f, 0.3f,
-                            0.5f,  0.8f,  1.0f,   1.5f,  -3.0f,     1e6f,  5000.0f, 1e-40f, kNaN, kInf, -kInf};
+    const float values[] = {0.0f,  -0.0f, 0.003f,  0.05f,  threshold, std::nextafter(threshold, 1.0f),
+                            0.25f, 0.3f,  0.5f,    0.8f,   1.0f,      1.5f,
+                            -3.0f, 1e6f,  5000.0f, 1e-40f, kNaN,      kInf,
+                            -kInf};
     for (int i = 0; i < table().numParameters; ++i)
         for (float v : values)
             for (std::size_t n : {kText, std::size_t{3}}) {

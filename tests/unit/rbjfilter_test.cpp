@@ -2,8 +2,8 @@
 // and the way its history moves.
 #include <gtest/gtest.h>
 
-#include <complex>
 #include <cmath>
+#include <complex>
 
 #include "rbjfilter.h"
 
@@ -18,8 +18,8 @@ double magnitudeAt(const Rbjfiltr& f, double hz)
     const auto c = f.coefficients();
     const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * hz / kRate);
     const std::complex<double> z2 = z1 * z1;
-    const std::complex<double> num = static_cast<double>(c.b0a0) + static_cast<double>(c.b1a0) * z1 +
-                                     static_cast<double>(c.b2a0) * z2;
+    const std::complex<double> num =
+        static_cast<double>(c.b0a0) + static_cast<double>(c.b1a0) * z1 + static_cast<double>(c.b2a0) * z2;
     const std::complex<double> den = 1.0 + static_cast<double>(c.a1a0) * z1 + static_cast<double>(c.a2a0) * z2;
     return std::abs(num / den);
 }
@@ -60,37 +60,37 @@ TEST(RbjfiltrSection, NewSectionOutputsZeroWhileItsInputsMoveThroughTheHistory)
 TEST(RbjfiltrSection, EachStepShiftsTheHistoryAndReturnsTheNewOutput)
 {
     for (Kind kind : kKinds) {
-    Rbjfiltr f;
-    f.calc_filter_coeffs(kind, 1000.0, kRate, 0.7, -12.0);
-    const float inputs[] = {1.0f, 0.0f, -0.5f, 0.25f, 0.75f, -1.0f};
-    for (float x : inputs) {
-        const auto before = f.history();
-        const float y = f.filter(x);
-        const auto after = f.history();
-        EXPECT_EQ(after.in1, x);
-        EXPECT_EQ(after.in2, before.in1);
-        EXPECT_EQ(after.ou2, before.ou1);
-        EXPECT_EQ(after.ou1, y) << codeOf(kind);
-    }
+        Rbjfiltr f;
+        f.calc_filter_coeffs(kind, 1000.0, kRate, 0.7, -12.0);
+        const float inputs[] = {1.0f, 0.0f, -0.5f, 0.25f, 0.75f, -1.0f};
+        for (float x : inputs) {
+            const auto before = f.history();
+            const float y = f.filter(x);
+            const auto after = f.history();
+            EXPECT_EQ(after.in1, x);
+            EXPECT_EQ(after.in2, before.in1);
+            EXPECT_EQ(after.ou2, before.ou1);
+            EXPECT_EQ(after.ou1, y) << codeOf(kind);
+        }
     }
 }
 
 TEST(RbjfiltrSection, DesignReplacesCoefficientsOnly)
 {
     for (Kind kind : kKinds) {
-    Rbjfiltr f;
-    f.calc_filter_coeffs(kind, 5000.0, kRate, 0.7, -6.0);
-    for (float x : {0.5f, -0.25f, 0.125f})
-        f.filter(x);
-    const auto before = f.history();
-    const auto oldCoefficients = f.coefficients();
-    f.calc_filter_coeffs(kind, 300.0, kRate, 0.8, -20.0);
-    const auto after = f.history();
-    EXPECT_EQ(after.ou1, before.ou1);
-    EXPECT_EQ(after.ou2, before.ou2);
-    EXPECT_EQ(after.in1, before.in1);
-    EXPECT_EQ(after.in2, before.in2);
-    EXPECT_NE(f.coefficients().b0a0, oldCoefficients.b0a0) << codeOf(kind);
+        Rbjfiltr f;
+        f.calc_filter_coeffs(kind, 5000.0, kRate, 0.7, -6.0);
+        for (float x : {0.5f, -0.25f, 0.125f})
+            f.filter(x);
+        const auto before = f.history();
+        const auto oldCoefficients = f.coefficients();
+        f.calc_filter_coeffs(kind, 300.0, kRate, 0.8, -20.0);
+        const auto after = f.history();
+        EXPECT_EQ(after.ou1, before.ou1);
+        EXPECT_EQ(after.ou2, before.ou2);
+        EXPECT_EQ(after.in1, before.in1);
+        EXPECT_EQ(after.in2, before.in2);
+        EXPECT_NE(f.coefficients().b0a0, oldCoefficients.b0a0) << codeOf(kind);
     }
 }
 
@@ -117,10 +117,10 @@ const double kFrequencies[] = {15.0, 165.0, 1000.0, 4750.0, 12800.0, 16000.0, 20
 // magnitude q.
 struct PassCase {
     Kind kind;
-    float middleTap;                    // b1 / b0
-    int stopSign;                       // b0 + stopSign b1 + b2 is the response at the stop end
+    float middleTap;                      // b1 / b0
+    int stopSign;                         // b0 + stopSign b1 + b2 is the response at the stop end
     double (*passGain)(const Rbjfiltr&);  // the gain at the pass end
-    double lowTolerance;                // far below the corner's float resolution the DC gain drifts a little
+    double lowTolerance;                  // far below the corner's float resolution the DC gain drifts a little
 };
 
 const PassCase kPasses[] = {

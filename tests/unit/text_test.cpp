@@ -64,10 +64,7 @@ TEST(Float2String, IsCutToTheLimit)
 
 class DB2String : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(DB2String, ShowsTheLevelOrMinusInfinity)
-{
-    EXPECT_EQ(formatted(dB2string, GetParam().value), GetParam().text);
-}
+TEST_P(DB2String, ShowsTheLevelOrMinusInfinity) { EXPECT_EQ(formatted(dB2string, GetParam().value), GetParam().text); }
 
 // 20 log10 2 = 6.0205999132...; 20 log10 10 = 20.
 INSTANTIATE_TEST_SUITE_P(Table, DB2String,

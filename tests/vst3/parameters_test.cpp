@@ -31,8 +31,8 @@ std::vector<std::string> fullNames(int edition)
 // Host values around every rule: the floors, the low-cut threshold and its
 // neighbours, the defaults, the ends and a few that are no short binary
 // fraction.
-const float kValues[] = {0.0f, 1e-30f, 0.003f, 0.05477225f, 0.054772254f, 0.0547722578f, 0.1f, 0.2499999f,
-                         0.25f, 0.3f, 0.5f, 0.7071068f, 0.8f, 0.9999999f, 1.0f};
+const float kValues[] = {0.0f,  1e-30f, 0.003f, 0.05477225f, 0.054772254f, 0.0547722578f, 0.1f, 0.2499999f,
+                         0.25f, 0.3f,   0.5f,   0.7071068f,  0.8f,         0.9999999f,    1.0f};
 
 std::unique_ptr<vsthost::Plugin> vst2Of(int edition)
 {

@@ -153,10 +153,9 @@ std::vector<Change> schedule(int numParams)
 {
     const auto last = static_cast<ParamID>(numParams - 1);
     return {
-        {0, 0, 0.5},          {0, last, 0.9},       {100, 1, 0.3},      {511, 0, 0.07},
-        {512, last, 0.25},    {700, 0, 0.2},        {700, 1, 0.95},     {900, 0, 0.6},
-        {1300, 2, 0.1},       {1535, last, 0.0},    {2000, 0, 1.0},     {2001, 1, 0.0},
-        {2600, 2, 1.5},       {3000, 0, -0.25},     {3071, 1, 0.55},    {3072, 2, 0.45},
+        {0, 0, 0.5},    {0, last, 0.9},   {100, 1, 0.3},   {511, 0, 0.07},    {512, last, 0.25}, {700, 0, 0.2},
+        {700, 1, 0.95}, {900, 0, 0.6},    {1300, 2, 0.1},  {1535, last, 0.0}, {2000, 0, 1.0},    {2001, 1, 0.0},
+        {2600, 2, 1.5}, {3000, 0, -0.25}, {3071, 1, 0.55}, {3072, 2, 0.45},
     };
 }
 
@@ -196,9 +195,9 @@ TEST_P(Processing, ChangePastTheBlockHoldsFromTheNextOne)
     Stereo in = input;
     ASSERT_EQ(instance->process(in.left.data(), in.right.data(), first.left.data(), first.right.data(), 1024, &late),
               kResultOk);
-    ASSERT_EQ(instance->process(in.left.data() + 1024, in.right.data() + 1024, second.left.data(),
-                                second.right.data(), 1024),
-              kResultOk);
+    ASSERT_EQ(
+        instance->process(in.left.data() + 1024, in.right.data() + 1024, second.left.data(), second.right.data(), 1024),
+        kResultOk);
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
     const Stereo expected =
@@ -307,9 +306,8 @@ TEST_P(Processing, ControllerChangesBetweenBlocksEqualVst2)
 TEST_P(Processing, ChangesForOtherIdsAreIgnored)
 {
     const Stereo input = testSignal(2000);
-    std::vector<Change> foreign = {{0, static_cast<ParamID>(GetParam().numParams), 0.5},
-                                   {10, 0x7FFFFFFF, 0.5},
-                                   {20, kNoParamId, 0.5}};
+    std::vector<Change> foreign = {
+        {0, static_cast<ParamID>(GetParam().numParams), 0.5}, {10, 0x7FFFFFFF, 0.5}, {20, kNoParamId, 0.5}};
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
     EXPECT_TRUE(render(input, 500, foreign) == vst2.render(input, 500));

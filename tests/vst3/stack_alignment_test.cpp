@@ -40,8 +40,7 @@ using StackAlignment = Vst3EditionTest;
 
 // A session through the factory, the component, the processor and the
 // controller, every answer written down.
-std::vector<std::string> session(vst3host::Module& module, const Uid& cid, vst3host::HostApplication& host,
-                                 int offset)
+std::vector<std::string> session(vst3host::Module& module, const Uid& cid, vst3host::HostApplication& host, int offset)
 {
     std::vector<std::string> notes;
     auto note = [&notes](const std::string& what, std::uint32_t answer) {

@@ -79,10 +79,9 @@ protected:
 TEST_P(State, SavedRightAfterAChangeTheRecordHoldsIt)
 {
     const int n = GetParam().numParams;
-    const std::vector<float> defaults = n == 3 ? std::vector<float>{0.003f, 0.8f, 0.8f}
-                                               : std::vector<float>{0.003f, 1.0f, 0.8f, 1.0f, 0.8f, 0.5f};
-    EXPECT_EQ(saved(), record(GetParam().number, defaults))
-        << "the defaults";
+    const std::vector<float> defaults =
+        n == 3 ? std::vector<float>{0.003f, 0.8f, 0.8f} : std::vector<float>{0.003f, 1.0f, 0.8f, 1.0f, 0.8f, 0.5f};
+    EXPECT_EQ(saved(), record(GetParam().number, defaults)) << "the defaults";
     set(settings(n));
     // No process call in between: the controller's value is the state's.
     EXPECT_EQ(saved(), record(GetParam().number, settings(n)));

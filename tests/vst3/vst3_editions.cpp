@@ -43,7 +43,8 @@ vst3::Uid expectedClassId(int edition)
     EXPECT_EQ(text.size(), 32u);
     vst3::uint32 words[4];
     for (int i = 0; i < 4; ++i)
-        words[i] = static_cast<vst3::uint32>(std::strtoul(text.substr(8 * static_cast<std::size_t>(i), 8).c_str(), nullptr, 16));
+        words[i] = static_cast<vst3::uint32>(
+            std::strtoul(text.substr(8 * static_cast<std::size_t>(i), 8).c_str(), nullptr, 16));
     return vst3::makeUid(words[0], words[1], words[2], words[3]);
 }
 

@@ -184,8 +184,8 @@ tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
         return kInvalidArgument;
     if (position_ >= failFrom)
         return kInternalError;
-    std::size_t count = std::min({static_cast<std::size_t>(numBytes), bytes_.size() - std::min(position_, bytes_.size()),
-                                  chunk, failFrom - position_});
+    std::size_t count = std::min({static_cast<std::size_t>(numBytes),
+                                  bytes_.size() - std::min(position_, bytes_.size()), chunk, failFrom - position_});
     if (count > 0)  // an empty vector's data() may be null
         std::memcpy(buffer, bytes_.data() + position_, count);
     position_ += count;
@@ -215,8 +215,9 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
 
 tresult MemoryStream::seek(int64 pos, int32 mode, int64* result)
 {
-    const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64>(position_)
-                                                                   : static_cast<int64>(bytes_.size());
+    const int64 base = mode == kIBSeekSet   ? 0
+                       : mode == kIBSeekCur ? static_cast<int64>(position_)
+                                            : static_cast<int64>(bytes_.size());
     if ((mode != kIBSeekSet && mode != kIBSeekCur && mode != kIBSeekEnd) || base + pos < 0)
         return kInvalidArgument;
     position_ = static_cast<std::size_t>(base + pos);
@@ -355,8 +356,7 @@ bool Instance::startProcessing(int32 maxBlock, SampleRate rate)
     ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
     SpeakerArrangement in = kStereo;
     SpeakerArrangement out = kStereo;
-    if (processor_->setupProcessing(setup) != kResultOk ||
-        component_->activateBus(kAudio, kInput, 0, 1) != kResultOk ||
+    if (processor_->setupProcessing(setup) != kResultOk || component_->activateBus(kAudio, kInput, 0, 1) != kResultOk ||
         component_->activateBus(kAudio, kOutput, 0, 1) != kResultOk ||
         processor_->setBusArrangements(&in, 1, &out, 1) != kResultTrue || component_->setActive(1) != kResultOk ||
         processor_->setProcessing(1) != kResultOk)
@@ -365,8 +365,7 @@ bool Instance::startProcessing(int32 maxBlock, SampleRate rate)
     return true;
 }
 
-tresult Instance::process(float* inL, float* inR, float* outL, float* outR, int32 frames,
-                          IParameterChanges* changes)
+tresult Instance::process(float* inL, float* inR, float* outL, float* outR, int32 frames, IParameterChanges* changes)
 {
     float* inputs[2] = {inL, inR};
     float* outputs[2] = {outL, outR};

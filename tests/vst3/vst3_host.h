@@ -84,9 +84,9 @@ public:
     void rewind() { position_ = 0; }
     std::size_t position() const { return position_; }
 
-    std::size_t chunk = SIZE_MAX;         // most bytes one read or write moves
-    std::size_t failFrom = SIZE_MAX;      // reads and writes at or past this position fail
-    bool reportTooMany = false;           // a read claims one byte more than it was asked for
+    std::size_t chunk = SIZE_MAX;     // most bytes one read or write moves
+    std::size_t failFrom = SIZE_MAX;  // reads and writes at or past this position fail
+    bool reportTooMany = false;       // a read claims one byte more than it was asked for
 
 private:
     std::vector<std::uint8_t> bytes_;

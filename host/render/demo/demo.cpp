@@ -50,8 +50,7 @@ double largestDifferenceDb(const std::vector<float>& a, const std::vector<float>
 }
 
 EditionResult measureEdition(const EffectLibrary& library, const DemoMix& mix, const std::vector<float>& outLeft,
-                             const std::vector<float>& outRight, int blockSize,
-                             const std::vector<double>& frequencies)
+                             const std::vector<float>& outRight, int blockSize, const std::vector<double>& frequencies)
 {
     EditionResult result;
     std::vector<float> sumLeft(outLeft.size(), 0.0f), sumRight(outRight.size(), 0.0f), left, right;
@@ -67,7 +66,8 @@ EditionResult measureEdition(const EffectLibrary& library, const DemoMix& mix, c
     double peak = 0.0;
     for (std::size_t n = 0; n < outLeft.size(); ++n)
         peak = std::max({peak, std::fabs(double(outLeft[n])), std::fabs(double(outRight[n]))});
-    result.mixErrorDb = std::max(largestDifferenceDb(sumLeft, outLeft, peak), largestDifferenceDb(sumRight, outRight, peak));
+    result.mixErrorDb =
+        std::max(largestDifferenceDb(sumLeft, outLeft, peak), largestDifferenceDb(sumRight, outRight, peak));
 
     // Centre: the same impulse on both channels; side: opposite impulses.
     std::vector<float> impulse(kImpulseFrames, 0.0f), negative(kImpulseFrames, 0.0f);
@@ -100,8 +100,12 @@ int runDemo(const std::string& folderName, bool replace, int blockSize, Console&
     for (int e = 1; e <= 3; ++e)
         libraries[e - 1] = editionLibrary(e);
 
-    std::vector<std::string> names = {"demo-mix.wav", editionWav(1), editionWav(2), editionWav(3),
-                                      std::string(kResponse) + ".png", std::string(kResponse) + ".dat",
+    std::vector<std::string> names = {"demo-mix.wav",
+                                      editionWav(1),
+                                      editionWav(2),
+                                      editionWav(3),
+                                      std::string(kResponse) + ".png",
+                                      std::string(kResponse) + ".dat",
                                       std::string(kResponse) + ".gp"};
     std::error_code ec;
     if (!replace) {
@@ -134,14 +138,16 @@ int runDemo(const std::string& folderName, bool replace, int blockSize, Console&
         // Editions 1 and 2 respond alike at their defaults: edition 1's wider
         // lines show under edition 2's.
         const int width = e == 1 ? 6 : 2;
-        curves.push_back({"edition " + std::to_string(e) + " centre (L = R)", result.centreDb, kColours[e - 1], false, width});
-        curves.push_back({"edition " + std::to_string(e) + " side (L = -R)", result.sideDb, kColours[e - 1], true, width});
+        curves.push_back(
+            {"edition " + std::to_string(e) + " centre (L = R)", result.centreDb, kColours[e - 1], false, width});
+        curves.push_back(
+            {"edition " + std::to_string(e) + " side (L = -R)", result.sideDb, kColours[e - 1], true, width});
     }
 
     std::string why;
-    const bool drawn = plotResponses(folder, kResponse,
-                                     "Lumeno with default controls: centre and side response, from an impulse",
-                                     frequencies, curves, why);
+    const bool drawn =
+        plotResponses(folder, kResponse, "Lumeno with default controls: centre and side response, from an impulse",
+                      frequencies, curves, why);
     if (!drawn)
         console.warn(why);
 

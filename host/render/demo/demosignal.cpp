@@ -74,7 +74,8 @@ std::vector<double> guitar(int rate, std::size_t frames)
                 break;
             double sum = 0.0;
             for (int k = 1; k <= 8 && k * f < 3500.0; ++k)
-                sum += std::pow(0.7, k - 1) * std::exp(-t * std::sqrt(double(k)) / 0.35) * std::sin(2.0 * kPi * k * f * t);
+                sum +=
+                    std::pow(0.7, k - 1) * std::exp(-t * std::sqrt(double(k)) / 0.35) * std::sin(2.0 * kPi * k * f * t);
             out[n] += gate(t, 0.0, 1.5, 0.003, 0.05) * sum;
         }
     }

@@ -13,7 +13,10 @@ constexpr double kPi = 3.14159265358979323846;
 // Below this a level reads as silence rather than minus infinity.
 constexpr double kFloorDb = -200.0;
 
-double decibels(double powerRatio) { return powerRatio > 0.0 ? std::max(kFloorDb, 10.0 * std::log10(powerRatio)) : kFloorDb; }
+double decibels(double powerRatio)
+{
+    return powerRatio > 0.0 ? std::max(kFloorDb, 10.0 * std::log10(powerRatio)) : kFloorDb;
+}
 
 }  // namespace
 

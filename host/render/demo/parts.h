@@ -50,7 +50,7 @@ struct Curve {
     std::vector<double> db;  // one value per frequency
     std::string colour;      // "#rrggbb"
     bool dashed = false;
-    int width = 2;           // line width; a wider line stays visible under one drawn on top
+    int width = 2;  // line width; a wider line stays visible under one drawn on top
 };
 
 // Writes folder/NAME.dat and folder/NAME.gp and runs gnuplot in the folder to

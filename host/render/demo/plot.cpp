@@ -13,7 +13,6 @@
 
 #include "common.h"
 
-
 namespace render {
 
 namespace fs = std::filesystem;
@@ -97,14 +96,15 @@ bool plotResponses(const fs::path& folder, const std::string& name, const std::s
        << "set xlabel \"frequency (Hz)\"\nset ylabel \"level (dB)\"\n"
        << "set logscale x\nset xrange [" << frequencies.front() << ":" << frequencies.back() << "]\n"
        << "set yrange [" << bottom << ":10]\n"
-       << "set xtics (\"10\" 10, \"20\" 20, \"50\" 50, \"100\" 100, \"200\" 200, \"500\" 500, \"1k\" 1000, \"2k\" 2000, "
+       << "set xtics (\"10\" 10, \"20\" 20, \"50\" 50, \"100\" 100, \"200\" 200, \"500\" 500, \"1k\" 1000, \"2k\" "
+          "2000, "
           "\"5k\" 5000, \"10k\" 10000, \"20k\" 20000)\n"
        << "set grid xtics ytics\nset key outside right top\n"
        << "plot ";
     for (std::size_t i = 0; i < curves.size(); ++i)
         gp << (i ? ", \\\n     " : "") << "\"" << data << "\" using 1:" << i + 2 << " with lines lw " << curves[i].width
-           << (curves[i].dashed ? " dt 2" : "") << " lc rgb \"" << curves[i].colour << "\" title \""
-           << curves[i].title << "\"";
+           << (curves[i].dashed ? " dt 2" : "") << " lc rgb \"" << curves[i].colour << "\" title \"" << curves[i].title
+           << "\"";
     gp << "\n";
     writeText(folder / script, gp.str());
 
@@ -119,8 +119,8 @@ bool plotResponses(const fs::path& folder, const std::string& name, const std::s
     if (status != 0) {
         fs::remove(folder / part, ec);
         checkInterrupted();  // a Ctrl-C reaches gnuplot too
-        throw Failure(kExitRenderFailed, "gnuplot " + (folder / script).string() + " failed (exit status " +
-                                             std::to_string(status) + ")");
+        throw Failure(kExitRenderFailed,
+                      "gnuplot " + (folder / script).string() + " failed (exit status " + std::to_string(status) + ")");
     }
     fs::rename(folder / part, folder / png, ec);
     if (ec)
