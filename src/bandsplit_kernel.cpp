@@ -203,8 +203,11 @@ void process(Path path, Sections& sections, const MixControls& controls, const f
     processPortable<kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void process<Mix::CrossFade>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void process<Mix::WeightedCrossFade>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void process<Mix::Shelves>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void process<Mix::CrossFade>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*,
+                                      int);
+template void process<Mix::WeightedCrossFade>(Path, Sections&, const MixControls&, const float*, const float*, float*,
+                                              float*, int);
+template void process<Mix::Shelves>(Path, Sections&, const MixControls&, const float*, const float*, float*, float*,
+                                    int);
 
 }  // namespace bandsplit

@@ -35,8 +35,8 @@ struct FmaStep {
     // and the older output's is ready early: one step fewer on the
     // recurrence. Likewise the new input joins b1 x in1 in a fused step:
     // b0 x in0 + b1 x in1 is the same sum either way round.
-    static LUMENO_KERNEL_INLINE __m128d step(const PairCoefficients& c, __m128d x0, __m128d x1, __m128d x2,
-                                             __m128d y1, __m128d y2)
+    static LUMENO_KERNEL_INLINE __m128d step(const PairCoefficients& c, __m128d x0, __m128d x1, __m128d x2, __m128d y1,
+                                             __m128d y2)
     {
         __m128d sum = _mm_fmadd_pd(c.b0, x0, _mm_mul_pd(c.b1, x1));  // the new input enters late
         sum = _mm_fmadd_pd(c.b2, x2, sum);
@@ -59,8 +59,10 @@ void processFma(Sections& sections, const MixControls& controls, const float* in
     runPipeline<FmaStep, kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void processFma<Mix::CrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processFma<Mix::WeightedCrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processFma<Mix::CrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*,
+                                         int);
+template void processFma<Mix::WeightedCrossFade>(Sections&, const MixControls&, const float*, const float*, float*,
+                                                 float*, int);
 template void processFma<Mix::Shelves>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
 
 }  // namespace detail

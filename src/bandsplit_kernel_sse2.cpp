@@ -12,8 +12,8 @@ namespace {
 struct Sse2Step {
     // Rbjfiltr::filter for both lanes: five exact products, the sum left to
     // right, one rounding to float; the result comes back widened.
-    static LUMENO_KERNEL_INLINE __m128d step(const PairCoefficients& c, __m128d x0, __m128d x1, __m128d x2,
-                                             __m128d y1, __m128d y2)
+    static LUMENO_KERNEL_INLINE __m128d step(const PairCoefficients& c, __m128d x0, __m128d x1, __m128d x2, __m128d y1,
+                                             __m128d y2)
     {
         __m128d sum = _mm_mul_pd(c.b0, x0);
         sum = _mm_add_pd(sum, _mm_mul_pd(c.b1, x1));
@@ -36,8 +36,10 @@ void processSse2(Sections& sections, const MixControls& controls, const float* i
     runPipeline<Sse2Step, kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-template void processSse2<Mix::CrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
-template void processSse2<Mix::WeightedCrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
+template void processSse2<Mix::CrossFade>(Sections&, const MixControls&, const float*, const float*, float*, float*,
+                                          int);
+template void processSse2<Mix::WeightedCrossFade>(Sections&, const MixControls&, const float*, const float*, float*,
+                                                  float*, int);
 template void processSse2<Mix::Shelves>(Sections&, const MixControls&, const float*, const float*, float*, float*, int);
 
 }  // namespace detail

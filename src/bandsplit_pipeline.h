@@ -101,7 +101,6 @@ struct alignas(16) Pipeline {
     CachedControl lowGain, highGain, output;
 };
 
-
 LUMENO_KERNEL_INLINE float floatOf(std::uint32_t bits)
 {
     float f;
@@ -131,8 +130,8 @@ LUMENO_KERNEL_INLINE __m128d readPair(const std::atomic<float>* control, CachedC
 }
 
 // Strength and 1 - strength for frames f and f+1, the same way.
-LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, CachedStrength& cache,
-                                           __m128d& strength, __m128d& oneMinusStrength)
+LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, CachedStrength& cache, __m128d& strength,
+                                           __m128d& oneMinusStrength)
 {
     const std::uint32_t first = readBits(control);
     const std::uint32_t second = readBits(control);
@@ -367,7 +366,7 @@ LUMENO_KERNEL_INLINE void runSchedule(Sections& sections, const MixControls& con
     for (; mixed < frames; ++mixed) {
         const int m = slotOf(mixed);
         mixFrame<kMix>(controls, p.mid[m], p.side[m], p.lowHigh[m][0], p.lowHigh[m][1], outLeft + mixed,
-                           outRight + mixed);
+                       outRight + mixed);
     }
 
     for (int k = 0; k < 3; ++k) {

@@ -13,8 +13,7 @@ double limitFrequency(double frequency, double sample_rate)
 
 }  // namespace
 
-ChainCoefficients designChains(const Edition& edition, float lowCut, float highCut, float strength,
-                               double designRate)
+ChainCoefficients designChains(const Edition& edition, float lowCut, float highCut, float strength, double designRate)
 {
     double db_gain = 0.0;
     if (edition.shelfGain == ShelfGain::StrengthToFourth) {
@@ -25,8 +24,8 @@ ChainCoefficients designChains(const Edition& edition, float lowCut, float highC
     auto design = [&](const DesignRow& row) {
         const double value = static_cast<double>(row.control == ControlId::LowCut ? lowCut : highCut);
         Rbjfiltr section;
-        section.calc_filter_coeffs(row.kind, limitFrequency(value * row.scale + row.offset, designRate),
-                                   designRate, edition.q, db_gain);
+        section.calc_filter_coeffs(row.kind, limitFrequency(value * row.scale + row.offset, designRate), designRate,
+                                   edition.q, db_gain);
         return section.coefficients();
     };
     ChainCoefficients chains;

@@ -19,7 +19,6 @@ struct ChainCoefficients {
 constexpr double kMaxDesignFraction = 0.49;
 
 // strength is read only by editions whose shelves have a gain.
-ChainCoefficients designChains(const Edition& edition, float lowCut, float highCut, float strength,
-                               double designRate);
+ChainCoefficients designChains(const Edition& edition, float lowCut, float highCut, float strength, double designRate);
 
 }  // namespace lumeno

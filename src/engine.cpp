@@ -64,7 +64,11 @@ std::uint32_t bitsOf(float value)
 }  // namespace
 
 Engine::Engine(const Edition& edition, int designRate)
-    : edition_(edition), sampleRate(designRate), sections{}, kernelPath_(bandsplit::fastestPath()), designedFor{},
+    : edition_(edition),
+      sampleRate(designRate),
+      sections{},
+      kernelPath_(bandsplit::fastestPath()),
+      designedFor{},
       designed(false)
 {
     for (Control& c : controls_)
