@@ -65,14 +65,33 @@ tresult Factory::getFactoryInfo(PFactoryInfo* info)
 
 int32 Factory::countClasses() { return 1; }
 
+// The fields the three class-info records share, each in its record's
+// character type.
+template <class Info>
+void putClass(const Uid& id, Info& info)
+{
+    std::memcpy(info.cid, id.bytes, sizeof info.cid);
+    info.cardinality = kManyInstances;
+    putText(kVstAudioEffectClass, info.category);
+    putText(lumeno::kProductName, info.name);
+}
+
+template <class Info>
+void putClassDetails(const Uid& id, Info& info)
+{
+    putClass(id, info);
+    info.classFlags = 0;  // processor and controller are one object
+    putText(kSubCategories, info.subCategories);
+    putText(lumeno::kVendorName, info.vendor);
+    putText(LUMENO_VERSION_TEXT, info.version);
+    putText(kSdkVersion, info.sdkVersion);
+}
+
 tresult Factory::getClassInfo(int32 index, PClassInfo* info)
 {
     if (index != 0 || !info)
         return kInvalidArgument;
-    std::memcpy(info->cid, classId_.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copyText(kVstAudioEffectClass, info->category, sizeof info->category);
-    copyText(lumeno::kProductName, info->name, sizeof info->name);
+    putClass(classId_, *info);
     return kResultOk;
 }
 
@@ -80,15 +99,7 @@ tresult Factory::getClassInfo2(int32 index, PClassInfo2* info)
 {
     if (index != 0 || !info)
         return kInvalidArgument;
-    std::memcpy(info->cid, classId_.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copyText(kVstAudioEffectClass, info->category, sizeof info->category);
-    copyText(lumeno::kProductName, info->name, sizeof info->name);
-    info->classFlags = 0;  // processor and controller are one object
-    copyText(kSubCategories, info->subCategories, sizeof info->subCategories);
-    copyText(lumeno::kVendorName, info->vendor, sizeof info->vendor);
-    copyText(LUMENO_VERSION_TEXT, info->version, sizeof info->version);
-    copyText(kSdkVersion, info->sdkVersion, sizeof info->sdkVersion);
+    putClassDetails(classId_, *info);
     return kResultOk;
 }
 
@@ -96,15 +107,7 @@ tresult Factory::getClassInfoUnicode(int32 index, PClassInfoW* info)
 {
     if (index != 0 || !info)
         return kInvalidArgument;
-    std::memcpy(info->cid, classId_.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copyText(kVstAudioEffectClass, info->category, sizeof info->category);
-    copyToUtf16(lumeno::kProductName, info->name, 64);
-    info->classFlags = 0;
-    copyText(kSubCategories, info->subCategories, sizeof info->subCategories);
-    copyToUtf16(lumeno::kVendorName, info->vendor, 64);
-    copyToUtf16(LUMENO_VERSION_TEXT, info->version, 64);
-    copyToUtf16(kSdkVersion, info->sdkVersion, 64);
+    putClassDetails(classId_, *info);
     return kResultOk;
 }
 

@@ -28,4 +28,16 @@ inline void copyText(const char* text, vst3::char8* out, std::size_t capacity)
         out[i] = '\0';
 }
 
+// Either of the above, by the buffer's character type.
+template <std::size_t kCapacity>
+void putText(const char* text, vst3::char8 (&out)[kCapacity])
+{
+    copyText(text, out, kCapacity);
+}
+template <std::size_t kCapacity>
+void putText(const char* text, vst3::char16 (&out)[kCapacity])
+{
+    copyToUtf16(text, out, kCapacity);
+}
+
 }  // namespace lumeno_vst3
