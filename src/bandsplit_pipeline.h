@@ -101,6 +101,7 @@ struct alignas(16) Pipeline {
     CachedControl lowGain, highGain, output;
 };
 
+
 LUMENO_KERNEL_INLINE float floatOf(std::uint32_t bits)
 {
     float f;
@@ -130,8 +131,8 @@ LUMENO_KERNEL_INLINE __m128d readPair(const std::atomic<float>* control, CachedC
 }
 
 // Strength and 1 - strength for frames f and f+1, the same way.
-LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, CachedStrength& cache, __m128d& strength,
-                                           __m128d& oneMinusStrength)
+LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, CachedStrength& cache,
+                                           __m128d& strength, __m128d& oneMinusStrength)
 {
     const std::uint32_t first = readBits(control);
     const std::uint32_t second = readBits(control);
@@ -144,29 +145,6 @@ LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, Ca
     strength = _mm_set_pd(secondValue, static_cast<double>(floatOf(first)));
     oneMinusStrength = _mm_sub_pd(_mm_set1_pd(1.0), strength);
     cache = {second, _mm_set1_pd(secondValue), _mm_set1_pd(1.0 - secondValue)};
-}
-
-// The caches start from the controls as the block begins, so that the first
-// frames find them current: a control that stays put then never takes the
-// unlikely branch, which costs a short block a good part of its time. This
-// read only chooses the branch; every frame still mixes with its own read.
-LUMENO_KERNEL_INLINE void primeCache(const std::atomic<float>* control, CachedControl& cache)
-{
-    if (!control)
-        return;
-    const std::uint32_t bits = readBits(control);
-    cache = {bits, _mm_set1_pd(floatOf(bits))};
-}
-LUMENO_KERNEL_INLINE void primeCaches(Pipeline& p, const MixControls& controls)
-{
-    if (controls.strength) {
-        const std::uint32_t bits = readBits(controls.strength);
-        const double value = floatOf(bits);
-        p.strength = {bits, _mm_set1_pd(value), _mm_set1_pd(1.0 - value)};
-    }
-    primeCache(controls.lowGain, p.lowGain);
-    primeCache(controls.highGain, p.highGain);
-    primeCache(controls.output, p.output);
 }
 
 // The coefficients of the pair at a place, widened.
@@ -355,7 +333,9 @@ LUMENO_KERNEL_INLINE void runSchedule(Sections& sections, const MixControls& con
         p.x[k][slotOf(-1)] = _mm_loadu_pd(sections.in1[k]);
         p.x[k][slotOf(-2)] = _mm_loadu_pd(sections.in2[k]);
     }
-    primeCaches(p, controls);
+    // Bits 0 are +0.0: the cached values start as its widening.
+    p.strength = {0u, _mm_setzero_pd(), _mm_set1_pd(1.0)};
+    p.lowGain = p.highGain = p.output = {0u, _mm_setzero_pd()};
 
     // The first kMixDelay iterations fill the pipeline; from then on each
     // four iterations also mix four earlier frames. The pairs then drain
@@ -387,7 +367,7 @@ LUMENO_KERNEL_INLINE void runSchedule(Sections& sections, const MixControls& con
     for (; mixed < frames; ++mixed) {
         const int m = slotOf(mixed);
         mixFrame<kMix>(controls, p.mid[m], p.side[m], p.lowHigh[m][0], p.lowHigh[m][1], outLeft + mixed,
-                       outRight + mixed);
+                           outRight + mixed);
     }
 
     for (int k = 0; k < 3; ++k) {
