@@ -8,7 +8,7 @@
 // dependent pair steps. A section's own recurrence (previous output,
 // multiply, subtract, subtract, round to float) bounds how fast one section
 // advances; the pairs are independent across frames, so the loop runs them
-// two frames apart (in blocks of 32 frames or more; one frame apart in shorter
+// two frames apart (in blocks of 16 frames or more; one frame apart in shorter
 // ones, whose filling and draining that shortens): in the iteration that feeds
 // frame j to the first pair, the second pair works on frame j-2 and the third
 // on frame j-4. A pair's output
@@ -64,7 +64,7 @@ struct Schedule {
 // which one frame apart is shorter.
 using LongBlocks = Schedule<2>;
 using ShortBlocks = Schedule<1>;
-constexpr int kLongBlock = 32;
+constexpr int kLongBlock = 16;
 
 LUMENO_KERNEL_INLINE int slotOf(int frame) { return frame & (kRing - 1); }
 
@@ -101,7 +101,6 @@ struct alignas(16) Pipeline {
     CachedControl lowGain, highGain, output;
 };
 
-
 LUMENO_KERNEL_INLINE float floatOf(std::uint32_t bits)
 {
     float f;
@@ -131,8 +130,8 @@ LUMENO_KERNEL_INLINE __m128d readPair(const std::atomic<float>* control, CachedC
 }
 
 // Strength and 1 - strength for frames f and f+1, the same way.
-LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, CachedStrength& cache,
-                                           __m128d& strength, __m128d& oneMinusStrength)
+LUMENO_KERNEL_INLINE void readStrengthPair(const std::atomic<float>* control, CachedStrength& cache, __m128d& strength,
+                                           __m128d& oneMinusStrength)
 {
     const std::uint32_t first = readBits(control);
     const std::uint32_t second = readBits(control);
@@ -367,7 +366,7 @@ LUMENO_KERNEL_INLINE void runSchedule(Sections& sections, const MixControls& con
     for (; mixed < frames; ++mixed) {
         const int m = slotOf(mixed);
         mixFrame<kMix>(controls, p.mid[m], p.side[m], p.lowHigh[m][0], p.lowHigh[m][1], outLeft + mixed,
-                           outRight + mixed);
+                       outRight + mixed);
     }
 
     for (int k = 0; k < 3; ++k) {
