@@ -8,7 +8,7 @@
 // dependent pair steps. A section's own recurrence (previous output,
 // multiply, subtract, subtract, round to float) bounds how fast one section
 // advances; the pairs are independent across frames, so the loop runs them
-// two frames apart (in blocks of 32 frames or more; one frame apart in shorter
+// two frames apart (in blocks of 16 frames or more; one frame apart in shorter
 // ones, whose filling and draining that shortens): in the iteration that feeds
 // frame j to the first pair, the second pair works on frame j-2 and the third
 // on frame j-4. A pair's output
@@ -64,7 +64,7 @@ struct Schedule {
 // which one frame apart is shorter.
 using LongBlocks = Schedule<2>;
 using ShortBlocks = Schedule<1>;
-constexpr int kLongBlock = 32;
+constexpr int kLongBlock = 16;
 
 LUMENO_KERNEL_INLINE int slotOf(int frame) { return frame & (kRing - 1); }
 
