@@ -455,6 +455,16 @@ def check_muse(args):
     return 0
 
 
+def run_check(check, args):
+    """The exit status of a check: 0, 1 after saying why it failed, or what
+    the check returned (77 when its host is missing)."""
+    try:
+        return check(args)
+    except CheckFailed as failure:
+        say(f"FAILED: {failure}")
+        return 1
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("host", choices=("ardour", "qtractor", "muse"))
@@ -470,11 +480,7 @@ def main():
     if not os.path.isfile(args.plugin):
         parser.error(f"no plug-in at {args.plugin}")
     check = {"ardour": check_ardour, "qtractor": check_qtractor, "muse": check_muse}[args.host]
-    try:
-        return check(args)
-    except CheckFailed as failure:
-        say(f"FAILED: {failure}")
-        return 1
+    return run_check(check, args)
 
 
 if __name__ == "__main__":

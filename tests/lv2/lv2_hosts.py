@@ -35,7 +35,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hosts"))
 import host_check  # noqa: E402
-from host_check import CheckFailed, expect, say  # noqa: E402
+from host_check import expect, say  # noqa: E402
 
 RATE = host_check.RATE
 REFERENCE_BLOCK = host_check.REFERENCE_BLOCK
@@ -313,11 +313,7 @@ def main():
     for path in (args.bundle, args.vst2, args.reference):
         if not os.path.exists(path):
             parser.error(f"no such file: {path}")
-    try:
-        return check(args)
-    except CheckFailed as failure:
-        say(f"FAILED: {failure}")
-        return 1
+    return host_check.run_check(check, args)
 
 
 if __name__ == "__main__":

@@ -12,17 +12,15 @@
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#if defined(LUMENO_FIXTURE_NULL_ENTRY)
-FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback) { return nullptr; }
-#elif defined(LUMENO_FIXTURE_MONO)
+#if defined(LUMENO_FIXTURE_MONO) || defined(LUMENO_FIXTURE_IMPOSTOR)
 namespace {
-VstIntPtr LUMENO_VSTCALL dispatch(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
-void LUMENO_VSTCALL process(AEffect*, float**, float**, VstInt32) {}
+VstIntPtr LUMENO_VSTCALL dispatch(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float);
+void LUMENO_VSTCALL process(AEffect*, float** inputs, float** outputs, VstInt32 frames);
 void LUMENO_VSTCALL setParameter(AEffect*, VstInt32, float) {}
 float LUMENO_VSTCALL getParameter(AEffect*, VstInt32) { return 0.0f; }
-}  // namespace
 
-FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback)
+// The one record of the fixture's one instance.
+AEffect* effectRecord(VstInt32 channels, VstInt32 uniqueID)
 {
     static AEffect record{};
     record.magic = kEffectMagic;
@@ -32,11 +30,24 @@ FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback)
     record.setParameter = setParameter;
     record.getParameter = getParameter;
     record.numPrograms = 1;
-    record.numInputs = 1;
-    record.numOutputs = 1;
+    record.numInputs = channels;
+    record.numOutputs = channels;
+    record.uniqueID = uniqueID;
     record.flags = effFlagsCanReplacing;
     return &record;
 }
+}  // namespace
+#endif
+
+#if defined(LUMENO_FIXTURE_NULL_ENTRY)
+FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback) { return nullptr; }
+#elif defined(LUMENO_FIXTURE_MONO)
+namespace {
+VstIntPtr LUMENO_VSTCALL dispatch(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
+void LUMENO_VSTCALL process(AEffect*, float**, float**, VstInt32) {}
+}  // namespace
+
+FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback) { return effectRecord(1, 0); }
 #elif defined(LUMENO_FIXTURE_IMPOSTOR)
 namespace {
 VstIntPtr LUMENO_VSTCALL dispatch(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
@@ -57,26 +68,9 @@ void LUMENO_VSTCALL process(AEffect*, float** inputs, float** outputs, VstInt32 
         for (VstInt32 i = 0; i < frames; ++i)
             outputs[c][i] = inputs[c][i];
 }
-void LUMENO_VSTCALL setParameter(AEffect*, VstInt32, float) {}
-float LUMENO_VSTCALL getParameter(AEffect*, VstInt32) { return 0.0f; }
 }  // namespace
 
-FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback)
-{
-    static AEffect record{};
-    record.magic = kEffectMagic;
-    record.dispatcher = dispatch;
-    record.process = process;
-    record.processReplacing = process;
-    record.setParameter = setParameter;
-    record.getParameter = getParameter;
-    record.numPrograms = 1;
-    record.numInputs = 2;
-    record.numOutputs = 2;
-    record.uniqueID = 1234567;
-    record.flags = effFlagsCanReplacing;
-    return &record;
-}
+FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback) { return effectRecord(2, 1234567); }
 #else
 extern "C" int lumenoFixtureNothingHere() { return 0; }
 #endif

@@ -166,11 +166,7 @@ def main():
         if not os.path.isdir(what):
             parser.error(f"no bundle at {what}")
     args.bundle = os.path.abspath(args.bundle)
-    try:
-        return check(args)
-    except hc.CheckFailed as failure:
-        hc.say(f"FAILED: {failure}")
-        return 1
+    return hc.run_check(check, args)
 
 
 if __name__ == "__main__":
