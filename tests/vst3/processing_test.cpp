@@ -232,24 +232,12 @@ TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
     std::vector<float> buffers[4];
     for (auto& b : buffers)
         b.assign(256, poison);
-    float* in[2] = {buffers[0].data(), buffers[1].data()};
-    float* out[2] = {buffers[2].data(), buffers[3].data()};
-    AudioBusBuffers inBus{};
-    inBus.numChannels = 2;
-    inBus.channelBuffers32 = in;
-    AudioBusBuffers outBus{};
-    outBus.numChannels = 2;
-    outBus.channelBuffers32 = out;
     ParameterChanges changes;
     changes.add(0, 0, 0.5);
-    ProcessData data{};
+    vst3host::StereoBlock block(buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data(), 256,
+                                &changes);
+    ProcessData& data = block.data;
     data.symbolicSampleSize = kSample64;
-    data.numSamples = 256;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &changes;
     const double before = instance->controller()->getParamNormalized(0);
     EXPECT_NE(instance->processor()->process(data), kResultOk);
     data.symbolicSampleSize = kSample32;
@@ -266,16 +254,16 @@ TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
     data.inputs = nullptr;
     ASSERT_EQ(instance->processor()->process(data), kResultOk);
     EXPECT_TRUE(std::all_of(buffers[2].begin(), buffers[2].end(), [](float s) { return s == 0.0f; }));
-    EXPECT_EQ(outBus.silenceFlags, 3u);
+    EXPECT_EQ(block.outBus.silenceFlags, 3u);
     EXPECT_EQ(instance->controller()->getParamNormalized(0), 0.5);
     // A bus of one channel, or null channel pointers: no audio either.
     float* nothing[2] = {nullptr, nullptr};
-    outBus.channelBuffers32 = nothing;
-    data.inputs = &inBus;
+    block.outBus.channelBuffers32 = nothing;
+    data.inputs = &block.inBus;
     data.numInputs = 1;
     EXPECT_EQ(instance->processor()->process(data), kResultOk);
-    outBus.channelBuffers32 = out;
-    inBus.numChannels = 1;
+    block.outBus.channelBuffers32 = block.outputs;
+    block.inBus.numChannels = 1;
     buffers[2].assign(256, poison);
     EXPECT_EQ(instance->processor()->process(data), kResultOk);
     EXPECT_TRUE(std::all_of(buffers[2].begin(), buffers[2].end(), [](float s) { return s == 0.0f; }));

@@ -75,25 +75,10 @@ std::vector<std::string> session(vst3host::Module& module, const Uid& cid, vst3h
         inL[n] = static_cast<float>(n % 17) / 17.0f - 0.5f;
         inR[n] = static_cast<float>(n % 29) / 29.0f - 0.5f;
     }
-    float* ins[2] = {inL.data(), inR.data()};
-    float* outs[2] = {outL.data(), outR.data()};
-    AudioBusBuffers inBus{};
-    inBus.numChannels = 2;
-    inBus.channelBuffers32 = ins;
-    AudioBusBuffers outBus{};
-    outBus.numChannels = 2;
-    outBus.channelBuffers32 = outs;
     vst3host::ParameterChanges changes;
     changes.add(0, 100, 0.5);
-    ProcessData data{};
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = 256;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &changes;
-    note("process", callSlot(offset, processor, 9, &data));
+    vst3host::StereoBlock block(inL.data(), inR.data(), outL.data(), outR.data(), 256, &changes);
+    note("process", callSlot(offset, processor, 9, &block.data));
     std::uint32_t sum = 0;
     for (std::size_t n = 0; n < 256; ++n) {
         std::uint32_t l, r;

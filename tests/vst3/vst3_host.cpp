@@ -365,18 +365,13 @@ bool Instance::startProcessing(int32 maxBlock, SampleRate rate)
     return true;
 }
 
-tresult Instance::process(float* inL, float* inR, float* outL, float* outR, int32 frames, IParameterChanges* changes)
+StereoBlock::StereoBlock(float* inL, float* inR, float* outL, float* outR, int32 frames, IParameterChanges* changes)
+    : inputs{inL, inR}, outputs{outL, outR}
 {
-    float* inputs[2] = {inL, inR};
-    float* outputs[2] = {outL, outR};
-    AudioBusBuffers inBus{};
     inBus.numChannels = 2;
     inBus.channelBuffers32 = inputs;
-    AudioBusBuffers outBus{};
     outBus.numChannels = 2;
-    outBus.silenceFlags = ~0ull;  // the plug-in must say what it wrote
     outBus.channelBuffers32 = outputs;
-    ProcessData data{};
     data.processMode = kRealtime;
     data.symbolicSampleSize = kSample32;
     data.numSamples = frames;
@@ -385,8 +380,14 @@ tresult Instance::process(float* inL, float* inR, float* outL, float* outR, int3
     data.inputs = &inBus;
     data.outputs = &outBus;
     data.inputParameterChanges = changes;
-    const tresult result = processor_->process(data);
-    if (result == kResultOk && frames > 0 && outBus.silenceFlags != 0)
+}
+
+tresult Instance::process(float* inL, float* inR, float* outL, float* outR, int32 frames, IParameterChanges* changes)
+{
+    StereoBlock block(inL, inR, outL, outR, frames, changes);
+    block.outBus.silenceFlags = ~0ull;  // the plug-in must say what it wrote
+    const tresult result = processor_->process(block.data);
+    if (result == kResultOk && frames > 0 && block.outBus.silenceFlags != 0)
         return kInternalError;  // Lumeno's output is never flagged silent
     return result;
 }

@@ -133,6 +133,21 @@ private:
     std::vector<std::unique_ptr<ValueQueue>> queues_;
 };
 
+// A stereo block as a host hands it over: one bus each way, two channels of
+// 32-bit floats (the same buffers in and out, if wanted). data points into
+// the block itself, so a block stays where it was made.
+struct StereoBlock {
+    StereoBlock(float* inL, float* inR, float* outL, float* outR, vst3::int32 frames, vst3::IParameterChanges* changes);
+    StereoBlock(const StereoBlock&) = delete;
+    StereoBlock& operator=(const StereoBlock&) = delete;
+
+    float* inputs[2];
+    float* outputs[2];
+    vst3::AudioBusBuffers inBus{};
+    vst3::AudioBusBuffers outBus{};
+    vst3::ProcessData data{};
+};
+
 // An instance made through the factory, with its three interfaces. close()
 // terminates it and drops every reference; it returns the count the last
 // release reported (0 when nothing leaked).
