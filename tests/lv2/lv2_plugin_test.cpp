@@ -12,6 +12,7 @@
 
 #include "lv2_library.h"
 #include "plugin_under_test.h"
+#include "test_signal.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -19,6 +20,8 @@
 #endif
 
 namespace {
+
+using lumeno_test::bitsOf;
 
 using lumeno_test::Lv2Library;
 
@@ -49,13 +52,6 @@ Stereo testSignal(std::size_t frames)
         }
     }
     return s;
-}
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // Index of the first sample whose bits differ, or -1.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plugin_under_test.h"
+#include "test_signal.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -21,6 +22,8 @@
 #endif
 
 namespace {
+
+using lumeno_test::bitsOf;
 
 using lumeno_test::allEditions;
 using lumeno_test::createInstance;
@@ -82,13 +85,6 @@ struct Observation {
     std::vector<std::uint32_t> values;  // getParameter, then every output sample
     std::vector<std::string> texts;     // the display texts
 };
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // A host whose floating-point state is env around every call into the
 // plug-in. The test program itself computes in the default state.

@@ -32,12 +32,15 @@
 #include "plugin_under_test.h"
 #include "rbjfilter.h"
 #include "reference_processor.h"
+#include "test_signal.h"
 
 namespace bandsplit {
 void PrintTo(Path path, std::ostream* os) { *os << pathName(path); }
 }  // namespace bandsplit
 
 namespace {
+
+using lumeno_test::bitsOf;
 
 using bandsplit::Path;
 
@@ -255,19 +258,12 @@ struct Block {
     }
 };
 
-std::uint32_t bits(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
 // Bit for bit; with non-finite input, any NaN also stands for any other (a
 // NaN's payload depends on which operand an instruction takes it from, which
 // no formulation fixes).
 bool same(float expected, float actual, bool anyNaN)
 {
-    return bits(expected) == bits(actual) || (anyNaN && std::isnan(expected) && std::isnan(actual));
+    return bitsOf(expected) == bitsOf(actual) || (anyNaN && std::isnan(expected) && std::isnan(actual));
 }
 
 void expectSameSections(const Reference& ref, const bandsplit::Sections& sections, bool anyNaN,
@@ -283,8 +279,8 @@ void expectSameSections(const Reference& ref, const bandsplit::Sections& section
             EXPECT_TRUE(same(r.y2, sh.ou2, anyNaN)) << name << " ou2 " << r.y2 << " vs " << sh.ou2;
             EXPECT_TRUE(same(r.x1, sh.in1, anyNaN)) << name << " in1 " << r.x1 << " vs " << sh.in1;
             EXPECT_TRUE(same(r.x2, sh.in2, anyNaN)) << name << " in2 " << r.x2 << " vs " << sh.in2;
-            EXPECT_EQ(bits(r.b0), bits(sc.b0a0)) << name << " coefficients are only read";
-            EXPECT_EQ(bits(r.a2), bits(sc.a2a0)) << name << " coefficients are only read";
+            EXPECT_EQ(bitsOf(r.b0), bitsOf(sc.b0a0)) << name << " coefficients are only read";
+            EXPECT_EQ(bitsOf(r.a2), bitsOf(sc.a2a0)) << name << " coefficients are only read";
         }
     }
 }
@@ -427,13 +423,13 @@ TEST_P(KernelRounding, SectionStepRoundsInTheReferenceOrder)
     Block b(Buffers::Apart, std::vector<float>{half, half}.data(), 1);
     process(edition, path, sections, controls, b, 1);
 
-    EXPECT_EQ(bits(b.outLeft[0]), bits(c.expected / 2.0f)) << b.outLeft[0] << " vs " << c.expected / 2.0f;
-    EXPECT_EQ(bits(b.outRight[0]), bits(c.expected / 2.0f));
+    EXPECT_EQ(bitsOf(b.outLeft[0]), bitsOf(c.expected / 2.0f)) << b.outLeft[0] << " vs " << c.expected / 2.0f;
+    EXPECT_EQ(bitsOf(b.outRight[0]), bitsOf(c.expected / 2.0f));
     const bandsplit::History h = bandsplit::history(sections, chain, place);
-    EXPECT_EQ(bits(h.ou1), bits(c.expected));
-    EXPECT_EQ(bits(h.ou2), bits(kTwoToMinus52));
-    EXPECT_EQ(bits(h.in1), bits(root));
-    EXPECT_EQ(bits(h.in2), bits(kTwoToMinus52));
+    EXPECT_EQ(bitsOf(h.ou1), bitsOf(c.expected));
+    EXPECT_EQ(bitsOf(h.ou2), bitsOf(kTwoToMinus52));
+    EXPECT_EQ(bitsOf(h.in1), bitsOf(root));
+    EXPECT_EQ(bitsOf(h.in2), bitsOf(kTwoToMinus52));
 }
 
 std::string roundingName(const ::testing::TestParamInfo<std::tuple<int, Path, int, int, RoundingCase>>& info)
@@ -480,11 +476,12 @@ TEST_P(MixRounding, CrossFadeRoundsEachProduct)
     process(edition, path, sections, controls, b, kFrames);
 
     const float yn = 0x1.919f5cp-40f;
-    EXPECT_EQ(bits(bandsplit::history(sections, bandsplit::Chain::Low, 2).ou1), bits(low));
-    EXPECT_EQ(bits(bandsplit::history(sections, bandsplit::Chain::High, 2).ou1), bits(high));
+    EXPECT_EQ(bitsOf(bandsplit::history(sections, bandsplit::Chain::Low, 2).ou1), bitsOf(low));
+    EXPECT_EQ(bitsOf(bandsplit::history(sections, bandsplit::Chain::High, 2).ou1), bitsOf(high));
     for (int i = 0; i < kFrames; ++i) {
-        EXPECT_EQ(bits(b.outLeft[i]), bits(yn / 2.0f)) << "frame " << i << ": " << b.outLeft[i] << " vs " << yn / 2.0f;
-        EXPECT_EQ(bits(b.outRight[i]), bits(yn / 2.0f)) << "frame " << i;
+        EXPECT_EQ(bitsOf(b.outLeft[i]), bitsOf(yn / 2.0f))
+            << "frame " << i << ": " << b.outLeft[i] << " vs " << yn / 2.0f;
+        EXPECT_EQ(bitsOf(b.outRight[i]), bitsOf(yn / 2.0f)) << "frame " << i;
     }
 }
 
@@ -554,7 +551,7 @@ TEST_P(KernelFlush, SectionStepFollowsTheFlushRules)
         input[static_cast<std::size_t>(2 * i)] = c.left;
     Block b(Buffers::Apart, input.data(), 1);
     process(1, path, sections, controls, b, 1);
-    EXPECT_EQ(bits(bandsplit::history(sections, chain, place).ou1), bits(c.expected))
+    EXPECT_EQ(bitsOf(bandsplit::history(sections, chain, place).ou1), bitsOf(c.expected))
         << bandsplit::history(sections, chain, place).ou1 << " vs " << c.expected;
 
     // In a longer block too, for the frame that comes in a pair.
@@ -573,11 +570,11 @@ TEST_P(KernelFlush, SectionStepFollowsTheFlushRules)
     expected.b0 = c.b0a0;
     expected.b1 = c.b1a0;
     expected.x1 = c.in1;
-    EXPECT_EQ(bits(expected.step(reference::operand(c.left))), bits(c.expected)) << "the reference agrees";
+    EXPECT_EQ(bitsOf(expected.step(reference::operand(c.left))), bitsOf(c.expected)) << "the reference agrees";
     for (int i = 1; i < kFrames; ++i)
         expected.step(reference::operand(c.left));
-    EXPECT_EQ(bits(bandsplit::history(again, chain, place).ou1), bits(expected.y1));
-    EXPECT_EQ(bits(bandsplit::history(again, chain, place).ou2), bits(expected.y2));
+    EXPECT_EQ(bitsOf(bandsplit::history(again, chain, place).ou1), bitsOf(expected.y1));
+    EXPECT_EQ(bitsOf(bandsplit::history(again, chain, place).ou2), bitsOf(expected.y2));
 }
 
 std::string flushName(const ::testing::TestParamInfo<std::tuple<Path, int, int, FlushCase>>& info)
@@ -636,7 +633,7 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
                                           values[(combination >> 2) & 1][2], values[(combination >> 3) & 1][3]};
         float left, right;
         reference::mix(2, c, mids[n], sides[n], lows[n], highs[n], left, right);
-        return bits(left) == bits(b.outLeft[i]) && bits(right) == bits(b.outRight[i]);
+        return bitsOf(left) == bitsOf(b.outLeft[i]) && bitsOf(right) == bitsOf(b.outRight[i]);
     };
     auto mixesAny = [&](const Block& b, int i) {
         for (int combination = 0; combination < 16; ++combination)
@@ -761,7 +758,8 @@ TEST_P(BlockPartition, OutputDoesNotDependOnTheBlockSizes)
     const std::vector<float> actual = render(*pieces, signal, changes, blocks);
     ASSERT_EQ(expected.size(), actual.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(bits(expected[i]), bits(actual[i])) << "sample " << i << ": " << expected[i] << " vs " << actual[i];
+        ASSERT_EQ(bitsOf(expected[i]), bitsOf(actual[i]))
+            << "sample " << i << ": " << expected[i] << " vs " << actual[i];
 }
 
 // A control moved and moved back between blocks, with a block of 0 frames
@@ -798,7 +796,7 @@ TEST_P(BlockPartition, ControlMovedAndRestoredLeavesNoTrace)
     float* o2[2] = {out.data() + 2000, out.data() + 6000};
     moved->processReplacing(in2, o2, 2000);
     for (std::size_t i = 0; i < out.size(); ++i)
-        ASSERT_EQ(bits(first[i]), bits(out[i])) << "sample " << i;
+        ASSERT_EQ(bitsOf(first[i]), bitsOf(out[i])) << "sample " << i;
 }
 
 // A control written after a block has designed reaches the next block's
@@ -821,7 +819,7 @@ TEST_P(BlockPartition, ChangedControlReachesTheNextBlock)
         const std::vector<float> a = render(*late, signal, {}, {3000});
         const std::vector<float> b = render(*early, signal, {}, {3000});
         for (std::size_t i = 0; i < a.size(); ++i)
-            ASSERT_EQ(bits(b[i]), bits(a[i])) << "sample " << i;
+            ASSERT_EQ(bitsOf(b[i]), bitsOf(a[i])) << "sample " << i;
     }
 }
 

@@ -13,12 +13,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "plugin_under_test.h"
+#include "test_signal.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -62,28 +62,22 @@ constexpr unsigned kDenormalFlag = 0x0002;
 constexpr unsigned kHostStates[] = {0};
 #endif
 
+// The seeded generator of the support library, with the two kinds of input
+// this test needs.
 class Signal {
 public:
-    explicit Signal(std::uint32_t seed) : state_(seed) {}
-    std::uint32_t next()
-    {
-        state_ = state_ * 1664525u + 1013904223u;
-        return state_;
-    }
+    explicit Signal(std::uint32_t seed) : lcg_(seed) {}
     // Uniform in [-1, 1).
-    float fullScale() { return static_cast<float>(static_cast<std::int32_t>(next())) / 2147483648.0f; }
+    float fullScale() { return static_cast<float>(static_cast<std::int32_t>(lcg_.next())) / 2147483648.0f; }
     // A subnormal float of random sign and magnitude (never zero).
     float subnormal()
     {
-        const std::uint32_t r = next();
-        const std::uint32_t bits = (r & 0x80000000u) | ((r >> 9) % 0x007FFFFFu + 1u);
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
+        const std::uint32_t r = lcg_.next();
+        return lumeno_test::floatOf((r & 0x80000000u) | ((r >> 9) % 0x007FFFFFu + 1u));
     }
 
 private:
-    std::uint32_t state_;
+    lumeno_test::Lcg lcg_;
 };
 
 // Everything the host saw during one run.

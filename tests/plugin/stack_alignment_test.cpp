@@ -14,11 +14,14 @@
 
 #include "plugin_under_test.h"
 #include "shifted_stack_call.h"
+#include "test_signal.h"
 
 using lumeno_test::callWithStackOffset;
 using lumeno_test::Edition;
 
 namespace {
+
+using lumeno_test::bitsOf;
 
 const int kOffsets[] = {0, 4, 8, 12};
 constexpr VstInt32 kFrames = 64;
@@ -32,13 +35,6 @@ TEST(ShiftedStackCall, CalleeSeesTheChosenOffset)
 VstIntPtr LUMENO_VSTCALL versionOnlyHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     return opcode == audioMasterVersion ? vsthost::kHostVstVersion : 0;
-}
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 // One host session on a shifted stack, every answer written down: the
