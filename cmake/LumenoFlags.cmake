@@ -29,15 +29,4 @@ add_library(lumeno_plugin_code INTERFACE)
 target_compile_options(lumeno_plugin_code INTERFACE -fno-exceptions -fno-rtti)
 target_link_libraries(lumeno_plugin_code INTERFACE lumeno_numerics lumeno_warnings)
 
-# What a plug-in module links on ELF: the C++ runtime built in (a module
-# needs only operator new and delete from it), so that an installed module
-# depends on nothing but the C library, whichever libstdc++ the host brings.
-# Its symbols stay hidden behind the module's export list. (Windows modules
-# link -static already.)
-# Sanitizer builds keep the shared runtime: a module's own copy allocates
-# libstdc++'s emergency exception pool as it loads, and once the module is
-# unloaded LeakSanitizer reports that block as lost.
-add_library(lumeno_module_runtime INTERFACE)
-if(NOT WIN32 AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-  target_link_options(lumeno_module_runtime INTERFACE -static-libstdc++ -static-libgcc)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleRuntime.cmake)
