@@ -2,7 +2,8 @@
 # preset): made by cpack, checked by lintian, installed with dpkg -i on this
 # machine, the installed editions found by Ardour's scanner in the system
 # folder and by the installed lumeno-render, then removed with dpkg -r,
-# leaving no file behind. Changes this machine's /usr while it runs: a
+# leaving no file behind; the RPM packages for x86_64, checked by rpmlint and
+# unpacked. Changes this machine's /usr while it runs: a
 # package left installed from an earlier run is removed first.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
@@ -18,7 +19,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     done
     unset LUMENO_APT_UPDATED  # the package lists must be read again, with i386
 fi
-need_packages lintian help2man dpkg-dev man-db g++-multilib libsndfile1-dev:i386 ardour
+need_packages lintian help2man dpkg-dev man-db g++-multilib libsndfile1-dev:i386 ardour rpm rpmlint cpio
 
 work=$(mktemp -d /tmp/lumeno-packages.XXXXXX)
 packages=(lumeno-render lumeno-plugins)
@@ -153,4 +154,48 @@ done
 install_check_remove amd64 "${amd64[0]}" "${amd64[1]}" built
 # The 32-bit editions compute the same samples as the 64-bit ones.
 install_check_remove i386 "${i386[0]}" "${i386[1]}" built
+
+# The RPM packages, x86_64: a build of their own whose every format's
+# install folder is under lib64 (each LUMENO_INSTALL_<FORMAT>DIR of the ci
+# build, lib/ made lib64/), packaged by cpack, checked by rpmlint and
+# unpacked: the unpacked renderer renders through the unpacked editions.
+make_rpms() {
+    local folder=build/rpm dirs
+    dirs=$(grep -E '^LUMENO_INSTALL_[A-Z0-9]*DIR:' build/ci/CMakeCache.txt | sed -E 's|^([A-Z0-9_]+):[A-Z]+=lib/|-D\1=lib64/|')
+    # shellcheck disable=SC2086  # one -D per folder
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLUMENO_WERROR=ON $dirs >/dev/null
+    cmake --build "$folder" -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}" >&2
+    rm -f "$folder"/lumeno-*.rpm
+    (cd "$folder" && cpack -G RPM >/dev/null 2>&1)
+    for name in lumeno-plugins lumeno-render; do
+        ls "$folder/$name-"*.x86_64.rpm
+    done
+}
+check_rpms() {
+    local plugins=$1 render=$2 unpacked="$work/rpm" rpm file
+    rpmlint -r cmake/rpm/rpmlintrc "$plugins" "$render" || fail "rpmlint found errors in the RPM packages"
+    for rpm in "$plugins" "$render"; do
+        [ "$(rpm -qp --queryformat '%{LICENSE} %{ARCH}' "$rpm")" = "MIT x86_64" ] || fail "$rpm: not MIT, x86_64"
+    done
+    rpm -qlp "$plugins" >"$work/plugins.list"
+    rpm -qlp "$render" >"$work/render.list"
+    for file in vst/lumeno/edition1/Lumeno.so vst/lumeno/edition2/Lumeno.so vst/lumeno/edition3/lumeno_ver2.so \
+        lv2/lumeno-edition1.lv2/manifest.ttl vst3/Lumeno-edition1.vst3/Contents/x86_64-linux/Lumeno-edition1.so; do
+        grep -qx "/usr/lib64/$file" "$work/plugins.list" || fail "$plugins lacks /usr/lib64/$file"
+    done
+    ! grep -xE '/usr(/lib64(/(vst|lv2|vst3|clap))?)?|/usr/share/man(/man1)?' "$work/plugins.list" "$work/render.list" ||
+        fail "an RPM package owns a folder of the system"
+    mkdir -p "$unpacked"
+    for rpm in "$plugins" "$render"; do
+        (cd "$unpacked" && rpm2cpio "$rpm" | cpio -idm --quiet)
+    done
+    for edition in 1 2 3; do
+        (cd "$work" && "$unpacked/usr/bin/lumeno-render" --edition $edition -q --force mix.wav -o "rpm-$edition.au")
+        cmp "$work/rpm-$edition.au" "$work/built-$edition.au" ||
+            fail "the RPM's edition $edition renders other samples than the build"
+    done
+}
+mapfile -t rpms < <(make_rpms)
+[ ${#rpms[@]} -eq 2 ] || fail "the RPM build made no packages"
+check_rpms "$PWD/${rpms[0]}" "$PWD/${rpms[1]}"
 lumeno_log "packages: made, checked, installed and removed in $((SECONDS - started)) s"
