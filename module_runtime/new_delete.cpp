@@ -10,10 +10,7 @@ const nothrow_t nothrow{};
 
 namespace {
 
-void* allocate(std::size_t size) noexcept
-{
-    return std::malloc(size == 0 ? 1 : size);
-}
+void* allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
 
 void* allocateOrAbort(std::size_t size) noexcept
 {

@@ -5,16 +5,15 @@
 // (--wrap), which calls the version every glibc has.
 #include "oldest_glibc.h"
 
-#define LUMENO_PIN(name)                                                                      \
-    __asm__(".symver lumeno_oldest_" #name ", " #name "@" LUMENO_OLDEST_GLIBC);
+#define LUMENO_PIN(name) __asm__(".symver lumeno_oldest_" #name ", " #name "@" LUMENO_OLDEST_GLIBC);
 
-#define LUMENO_PIN_1(name)                                                   \
-    LUMENO_PIN(name)                                                         \
-    extern "C" double lumeno_oldest_##name(double);                          \
+#define LUMENO_PIN_1(name)                          \
+    LUMENO_PIN(name)                                \
+    extern "C" double lumeno_oldest_##name(double); \
     extern "C" double __wrap_##name(double x) { return lumeno_oldest_##name(x); }
-#define LUMENO_PIN_2(name)                                                   \
-    LUMENO_PIN(name)                                                         \
-    extern "C" double lumeno_oldest_##name(double, double);                  \
+#define LUMENO_PIN_2(name)                                  \
+    LUMENO_PIN(name)                                        \
+    extern "C" double lumeno_oldest_##name(double, double); \
     extern "C" double __wrap_##name(double x, double y) { return lumeno_oldest_##name(x, y); }
 
 LUMENO_PIN_2(pow)

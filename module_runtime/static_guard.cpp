@@ -37,5 +37,4 @@ void __cxa_guard_release(std::int64_t* guard)
 // Only an exception leaves a static's constructor early; plug-in code throws
 // none, but the compiler may still name this one.
 void __cxa_guard_abort(std::int64_t* guard) { __atomic_store_n(busyFlag(guard), 0, __ATOMIC_RELEASE); }
-
 }
