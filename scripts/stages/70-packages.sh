@@ -11,13 +11,7 @@ cd "$LUMENO_ROOT"
 started=$SECONDS
 need_build_tools
 # lumeno-render for i386 links Debian's i386 libsndfile (multiarch).
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    lumeno_log "adding Debian's i386 architecture"
-    until as_root dpkg --add-architecture i386; do
-        sleep 5  # another dpkg may hold its lock
-    done
-    unset LUMENO_APT_UPDATED  # the package lists must be read again, with i386
-fi
+add_foreign_architecture i386
 need_packages lintian help2man dpkg-dev man-db g++-multilib libsndfile1-dev:i386 ardour
 
 work=$(mktemp -d /tmp/lumeno-packages.XXXXXX)
@@ -31,7 +25,7 @@ make_packages() {
     local preset=$1 arch=$2 folder=build/$1
     # The folder is named here, not taken from an older cache.
     cmake --preset "$preset" -DLUMENO_INSTALL_PLUGINDIR=lib/vst/lumeno >/dev/null
-    cmake --build --preset "$preset" -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}" >&2
+    cmake --build --preset "$preset" -j "$(stage_jobs)" >&2
     rm -f "$folder"/lumeno-*.deb
     (cd "$folder" && cpack -G DEB >/dev/null)
     for name in lumeno-plugins lumeno-render; do
