@@ -12,7 +12,7 @@
 # Windows modules link -static instead (lumeno_add_plugin_module). Sanitizer
 # builds keep the shared C++ runtime, which their own runtime intercepts.
 add_library(lumeno_module_runtime INTERFACE)
-if(WIN32 OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(LUMENO_OS STREQUAL "windows" OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   return()
 endif()
 

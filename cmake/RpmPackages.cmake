@@ -8,16 +8,8 @@
 # /usr/lib64/lv2, /usr/lib64/vst3 and so on. The folders a host scans
 # belong to the system (or to no package); the package owns only what it
 # puts inside them.
-if(WIN32)
+if(LUMENO_OS STREQUAL "windows")
   return()
-endif()
-
-if(DEFINED LUMENO_RPM_ARCH)
-  set(lumeno_rpm_arch ${LUMENO_RPM_ARCH})
-elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(lumeno_rpm_arch i686)
-else()
-  set(lumeno_rpm_arch ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
 # The folders hosts scan, one per install folder of a format (lib64/lv2 of
@@ -47,7 +39,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/CPackRpm.cmake "${lumeno_rpm_settings}")
 file(APPEND ${PROJECT_BINARY_DIR}/CPackDebian.cmake "include(${PROJECT_BINARY_DIR}/CPackRpm.cmake)\n")
 
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${lumeno_rpm_arch})
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${LUMENO_RPM_ARCH})
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Multimedia")
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)

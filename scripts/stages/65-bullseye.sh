@@ -12,9 +12,8 @@ cd "$LUMENO_ROOT"
 started=$SECONDS
 need_build_tools
 need_packages debootstrap lilv-utils
-jobs=${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$jobs" --target lumeno_plugins lumeno_vst3_plugins lumeno_lv2_bundles
+cmake --build --preset ci -j "$(stage_jobs)" --target lumeno_plugins lumeno_vst3_plugins lumeno_lv2_bundles
 
 fail() { echo "bullseye: $*" >&2; exit 1; }
 

@@ -12,13 +12,7 @@ cd "$LUMENO_ROOT"
 started=$SECONDS
 need_build_tools
 # lumeno-render for i386 links Debian's i386 libsndfile (multiarch).
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    lumeno_log "adding Debian's i386 architecture"
-    until as_root dpkg --add-architecture i386; do
-        sleep 5  # another dpkg may hold its lock
-    done
-    unset LUMENO_APT_UPDATED  # the package lists must be read again, with i386
-fi
+add_foreign_architecture i386
 need_packages lintian help2man dpkg-dev man-db g++-multilib libsndfile1-dev:i386 ardour rpm rpmlint cpio
 
 work=$(mktemp -d /tmp/lumeno-packages.XXXXXX)
@@ -32,7 +26,7 @@ make_packages() {
     local preset=$1 arch=$2 folder=build/$1
     # The folder is named here, not taken from an older cache.
     cmake --preset "$preset" -DLUMENO_INSTALL_PLUGINDIR=lib/vst/lumeno >/dev/null
-    cmake --build --preset "$preset" -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}" >&2
+    cmake --build --preset "$preset" -j "$(stage_jobs)" >&2
     rm -f "$folder"/lumeno-*.deb
     (cd "$folder" && cpack -G DEB >/dev/null)
     for name in lumeno-plugins lumeno-render; do
@@ -45,13 +39,15 @@ fail() { echo "packages: $*" >&2; exit 1; }
 # Every file and folder a package installs exists now.
 installed_paths() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|; s|/$||'; }
 
+# check_package DEB ARCH BUILD: the package of the build folder BUILD.
 check_package() {
-    local deb=$1 arch=$2 name
+    local deb=$1 arch=$2 build=$3 name file
     name=$(dpkg-deb -f "$deb" Package)
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
     case $name in
     lumeno-plugins)
-        for file in edition1/Lumeno.so edition2/Lumeno.so edition3/lumeno_ver2.so; do
+        # The VST2 editions the build made (the release ZIP's edition folders).
+        for file in $(grep '^edition' "$build/package-contents.txt"); do
             installed_paths "$deb" | grep -qx "/usr/lib/vst/lumeno/$file" || fail "$deb lacks /usr/lib/vst/lumeno/$file"
         done
         # The plug-ins need nothing but the C library.
@@ -140,8 +136,8 @@ mapfile -t amd64 < <(make_packages ci amd64)
 [ ${#amd64[@]} -eq 2 ] || fail "the ci build made no amd64 packages"
 mapfile -t i386 < <(make_packages linux32 i386)
 [ ${#i386[@]} -eq 2 ] || fail "the linux32 build made no i386 packages"
-for deb in "${amd64[@]}"; do check_package "$deb" amd64; done
-for deb in "${i386[@]}"; do check_package "$deb" i386; done
+for deb in "${amd64[@]}"; do check_package "$deb" amd64 build/ci; done
+for deb in "${i386[@]}"; do check_package "$deb" i386 build/linux32; done
 
 # The input, and what the build tree's own program makes of it (as AU:
 # its header holds no time stamp, unlike float WAV's PEAK chunk).
@@ -164,7 +160,7 @@ make_rpms() {
     dirs=$(grep -E '^LUMENO_INSTALL_[A-Z0-9]*DIR:' build/ci/CMakeCache.txt | sed -E 's|^([A-Z0-9_]+):[A-Z]+=lib/|-D\1=lib64/|')
     # shellcheck disable=SC2086  # one -D per folder
     cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLUMENO_WERROR=ON $dirs >/dev/null
-    cmake --build "$folder" -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}" >&2
+    cmake --build "$folder" -j "$(stage_jobs)" >&2
     rm -f "$folder"/lumeno-*.rpm
     (cd "$folder" && cpack -G RPM >/dev/null 2>&1)
     for name in lumeno-plugins lumeno-render; do
@@ -179,10 +175,17 @@ check_rpms() {
     done
     rpm -qlp "$plugins" >"$work/plugins.list"
     rpm -qlp "$render" >"$work/render.list"
-    for file in vst/lumeno/edition1/Lumeno.so vst/lumeno/edition2/Lumeno.so vst/lumeno/edition3/lumeno_ver2.so \
-        lv2/lumeno-edition1.lv2/manifest.ttl vst3/Lumeno-edition1.vst3/Contents/x86_64-linux/Lumeno-edition1.so; do
+    # Every plug-in file of the release ZIP, at its place under /usr/lib64.
+    while read -r file; do
+        case $file in
+        edition*) file=vst/lumeno/$file ;;
+        *.lv2/*) file=lv2/$file ;;
+        *.vst3/*) file=vst3/$file ;;
+        *.clap) file=clap/$file ;;
+        *) continue ;;
+        esac
         grep -qx "/usr/lib64/$file" "$work/plugins.list" || fail "$plugins lacks /usr/lib64/$file"
-    done
+    done <build/rpm/package-contents.txt
     ! grep -xE '/usr(/lib64(/(vst|lv2|vst3|clap))?)?|/usr/share/man(/man1)?' "$work/plugins.list" "$work/render.list" ||
         fail "an RPM package owns a folder of the system"
     mkdir -p "$unpacked"
