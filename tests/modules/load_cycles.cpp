@@ -1,17 +1,19 @@
 // load_cycles FORMAT MODULE [CYCLES]: loads a plug-in module, makes what a
 // host makes of it first (a VST2 effect, the VST3 factory, an LV2
-// instance), takes that down and unloads the module, CYCLES times (200)
-// in one process. The heap in use after the last cycle must be what it was
-// after the first: a module that leaves a block behind on every unload
-// costs a host that memory for as long as it runs. The first cycles are
-// the loader's: glibc's dynamic loader (2.35 on) grows a table of loaded
-// objects of its own during the first few loads of any library, an empty
-// one too, and keeps it; so the count starts once that has settled.
+// instance, the CLAP entry's factory), takes that down and unloads the
+// module, CYCLES times (200) in one process. The heap in use after the
+// last cycle must be what it was after the first: a module that leaves a
+// block behind on every unload costs a host that memory for as long as it
+// runs. The first cycles are the loader's: glibc's dynamic loader (2.35
+// on) grows a table of loaded objects of its own during the first few
+// loads of any library, an empty one too, and keeps it; so the count
+// starts once that has settled.
 #include <dlfcn.h>
 #include <malloc.h>
 
 #include <lv2/core/lv2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,33 @@ void openLv2(void* handle, const std::string& path)
     descriptor->cleanup(instance);
 }
 
+// The CLAP entry and the start of its plug-in factory, as a host declares
+// them: a version of three 32-bit numbers, then the calls.
+struct ClapEntry {
+    std::uint32_t version[3];
+    bool (*init)(const char* path);
+    void (*deinit)();
+    const void* (*getFactory)(const char* id);
+};
+struct ClapPluginFactory {
+    std::uint32_t (*getPluginCount)(const ClapPluginFactory* factory);
+};
+
+void openClap(void* handle, const std::string& path)
+{
+    const auto* entry = static_cast<const ClapEntry*>(symbolOf(handle, "clap_entry"));
+    if (!entry->init(path.c_str())) {
+        std::fprintf(stderr, "clap_entry.init refused\n");
+        std::exit(1);
+    }
+    const auto* factory = static_cast<const ClapPluginFactory*>(entry->getFactory("clap.plugin-factory"));
+    if (!factory || factory->getPluginCount(factory) < 1) {
+        std::fprintf(stderr, "the module gave no plug-in factory with a plug-in\n");
+        std::exit(1);
+    }
+    entry->deinit();
+}
+
 using OpenCall = void (*)(void*, const std::string&);
 
 OpenCall openerFor(const std::string& format)
@@ -89,6 +118,8 @@ OpenCall openerFor(const std::string& format)
         return openVst3;
     if (format == "lv2")
         return openLv2;
+    if (format == "clap")
+        return openClap;
     return nullptr;
 }
 
@@ -98,7 +129,7 @@ int main(int argc, char** argv)
 {
     OpenCall open = argc >= 3 ? openerFor(argv[1]) : nullptr;
     if (!open) {
-        std::fprintf(stderr, "usage: load_cycles vst2|vst3|lv2 MODULE [CYCLES]\n");
+        std::fprintf(stderr, "usage: load_cycles vst2|vst3|lv2|clap MODULE [CYCLES]\n");
         return 2;
     }
     const std::string path = argv[2];
