@@ -68,8 +68,16 @@ void referenceSinCos(double x, double* s, double* c)
     slot = {x, *s, *c};
 }
 
+struct RememberedPow {
+    double x = NAN, y = NAN, result = 0;
+};
+thread_local RememberedPow rememberedPow[64];
+
 double referencePow(double x, double y)
 {
+    RememberedPow& slot = rememberedPow[((bitsOf(x) ^ (bitsOf(y) * 0xC2B2AE3D27D4EB4Fu)) * 0x9E3779B97F4A7C15u) >> 58];
+    if (same(slot.x, x) && same(slot.y, y))
+        return slot.result;
     double result;
     if (y == 4.0 && x == static_cast<double>(static_cast<float>(x))) {
         // x*x is exact for a float's value: one rounding of x^4.
@@ -85,6 +93,7 @@ double referencePow(double x, double y)
     }
     ++powCalls;
     powDiffering += !same(result, __real_pow(x, y));
+    slot = {x, y, result};
     return result;
 }
 
