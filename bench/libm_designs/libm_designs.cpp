@@ -1,19 +1,23 @@
-// libm_designs [THREADS]: every filter design the plug-in can make, as its
-// own code makes them (src/chain_design.cpp, linked in), swept over every
-// float a stored control can hold, one control at a time, the others at
-// their defaults:
+// libm_designs [THREADS [SWEEP...]]: every filter design the plug-in can
+// make, as its own code makes them (src/chain_design.cpp, linked in), swept
+// over every float a stored control can hold, one control at a time, the
+// others at their defaults (SWEEP names some of the sweeps below; all by
+// default):
 //   pass  editions 1 and 2: low cut over [0.003, 1], high cut over [0.25, 1]
 //   shelf edition 3: the same sweeps, strength at its default
 //   gain  edition 3: strength over [0, 1]
-// (Editions 1 and 2 design the same sections: their low-pass and high-pass
-// designs read the cuts alone, so these sweeps hold every design they can
-// make. A shelf reads its cut and the strength, so the shelf sweeps and the
-// gain sweep vary one of the two at a time.)
+// and each beyond 1 (hosts may send more) up to where the designs stop
+// changing: the frequency limit below half the rate, the deepest shelf.
+// Below their floors the cuts store the floor; a negative strength designs
+// what its magnitude does. Editions 1 and 2 design the same sections: their
+// low-pass and high-pass designs read the cuts alone, so these sweeps hold
+// every design they can make. A shelf reads its cut and the strength, so
+// the shelf sweeps and the gain sweep vary one of the two at a time.
 // It prints, per sweep, a digest of every design's 30 float coefficients,
 // to hold against the same program on another machine or another glibc;
 // built with reference_libm.cpp, it also designs each value with correctly
 // rounded sin, cos and pow and counts the designs and the libm results that
-// differ. Not a test: a full run takes minutes.
+// differ. Not a test: a full run takes many minutes.
 #include <xmmintrin.h>
 
 #include <atomic>
@@ -67,9 +71,19 @@ struct Sweep {
 };
 
 const Sweep kSweeps[] = {
-    {"pass low cut", 1, Swept::LowCut, 0.003f, 1.0f},  {"pass high cut", 1, Swept::HighCut, 0.25f, 1.0f},
-    {"shelf low cut", 3, Swept::LowCut, 0.003f, 1.0f}, {"shelf high cut", 3, Swept::HighCut, 0.25f, 1.0f},
+    {"pass low cut", 1, Swept::LowCut, 0.003f, 1.0f},
+    {"pass high cut", 1, Swept::HighCut, 0.25f, 1.0f},
+    {"shelf low cut", 3, Swept::LowCut, 0.003f, 1.0f},
+    {"shelf high cut", 3, Swept::HighCut, 0.25f, 1.0f},
     {"gain strength", 3, Swept::Strength, 0.0f, 1.0f},
+    // Above 1: 21609 Hz (0.49 x 44100) is reached at 4.322 x 5000 Hz,
+    // 1.093 x 20000 - 250 Hz, 1.689 x 12800 Hz, 3.123 x 7000 - 250 Hz;
+    // -30 dB x strength^4 reaches -120 dB at strength 1.4143.
+    {"pass low cut above 1", 1, Swept::LowCut, 0x1.000002p+0f, 4.33f},
+    {"pass high cut above 1", 1, Swept::HighCut, 0x1.000002p+0f, 1.1f},
+    {"shelf low cut above 1", 3, Swept::LowCut, 0x1.000002p+0f, 1.7f},
+    {"shelf high cut above 1", 3, Swept::HighCut, 0x1.000002p+0f, 3.13f},
+    {"gain strength above 1", 3, Swept::Strength, 0x1.000002p+0f, 1.415f},
 };
 
 // The defaults as stored: low cut 0.003 (the floor), high cut 0.8,
@@ -148,9 +162,14 @@ int main(int argc, char** argv)
 {
     const int threads = argc > 1 ? std::atoi(argv[1]) : 4;
     for (const Sweep& sweep : kSweeps) {
+        bool wanted = argc <= 2;
+        for (int i = 2; i < argc; ++i)
+            wanted = wanted || std::strcmp(argv[i], sweep.name) == 0;
+        if (!wanted)
+            continue;
         std::uint64_t digest = 0;
         const Result result = run(sweep, threads, digest);
-        std::printf("%-15s %10" PRIu64 " designs  digest %016" PRIx64, sweep.name, result.values, digest);
+        std::printf("%-22s %10" PRIu64 " designs  digest %016" PRIx64, sweep.name, result.values, digest);
         if (libm_switch::haveReference())
             std::printf("  differing from correctly rounded: %" PRIu64, result.differingDesigns);
         std::printf("\n");
