@@ -62,7 +62,10 @@ rm -rf "$inside"
 mkdir -p "$inside/src" "$inside/out" "$inside/signal"
 cp host/vsthost.h host/vsthost.cpp vst2/aeffect.h vst3/vst3abi.h tests/vst3/vst3_host.h tests/vst3/vst3_host.cpp \
     tests/modules/bullseye/render_cases.h tests/modules/bullseye/vst2_render.cpp tests/modules/bullseye/vst3_render.cpp \
-    "$inside/src/"
+    tests/modules/load_cycles.cpp "$inside/src/"
+# load_cycles reads the LV2 descriptor's declaration: this machine's lv2-dev header.
+mkdir -p "$inside/src/lv2/core"
+cp /usr/include/lv2/core/lv2.h "$inside/src/lv2/core/"
 cp -r build/ci/plugins "$inside/plugins"
 cp -r build/ci/lv2-bundles "$inside/lv2"
 as_root mount -t proc proc "$root/proc"
@@ -72,14 +75,29 @@ build_hosts() {
     local top=$1 cxx=(g++ -std=c++17 -O2 -Wall -Wextra -ffp-contract=off -I"$1/src")
     "${cxx[@]}" -o "$top/vst2_render" "$top/src/vst2_render.cpp" "$top/src/vsthost.cpp" -ldl
     "${cxx[@]}" -o "$top/vst3_render" "$top/src/vst3_render.cpp" "$top/src/vst3_host.cpp" -ldl
+    "${cxx[@]}" -o "$top/load_cycles" "$top/src/load_cycles.cpp" -ldl
 }
 in_root() { chroot "$root" env -i PATH=/usr/bin:/bin LC_ALL=C "$@"; }
 export -f build_hosts
 in_root bash -c "$(declare -f build_hosts); build_hosts /lumeno"
 mkdir -p "$work/src" "$work/out"
-cp "$inside"/src/* "$work/src/"
+cp -r "$inside"/src/. "$work/src/"
 build_hosts "$work"
 g++ -std=c++17 -O2 -Wall -Wextra -o "$work/wav_tool" tests/modules/bullseye/wav_tool.cpp
+
+# Every module of every format loads, opens and unloads in the root, and
+# leaves its heap as it found it.
+cycled=0
+while read -r format module; do
+    in_root /lumeno/load_cycles "$format" "/lumeno/$module" 50 >/dev/null ||
+        fail "$format $module: does not load, or leaks, in the root"
+    cycled=$((cycled + 1))
+done < <(cd "$inside" && {
+    find plugins -path plugins/vst3 -prune -o -name '*.so' -print | sed 's/^/vst2 /'
+    find plugins/vst3 -path '*/Contents/x86_64-linux/*.so' | sed 's/^/vst3 /'
+    find lv2 -name '*.so' | sed 's/^/lv2 /'
+    find . -name '*.clap' -type f | sed 's|^\./|clap |'
+} | sort)
 
 compared=0
 same() {  # same LABEL FILE_HERE FILE_THERE
@@ -131,4 +149,4 @@ for bundle in build/ci/lv2-bundles/*.lv2; do
     done
 done
 
-lumeno_log "bullseye: $compared renders in Debian 11 ($glibc) equal to this machine's, in $((SECONDS - started)) s"
+lumeno_log "bullseye: $cycled modules loaded 50 times, $compared renders in Debian 11 ($glibc) equal to this machine's, in $((SECONDS - started)) s"

@@ -108,6 +108,17 @@ void openClap(void* handle, const std::string& path)
     entry->deinit();
 }
 
+// Bytes of heap in use. The bullseye stage builds this program against
+// glibc 2.31, which has only the older mallinfo (int fields).
+std::size_t heapInUse()
+{
+#if __GLIBC_PREREQ(2, 33)
+    return mallinfo2().uordblks;
+#else
+    return static_cast<unsigned>(mallinfo().uordblks);
+#endif
+}
+
 using OpenCall = void (*)(void*, const std::string&);
 
 OpenCall openerFor(const std::string& format)
@@ -146,15 +157,15 @@ int main(int argc, char** argv)
         open(handle, path);
         dlclose(handle);
         if (cycle == 1)
-            afterFirst = mallinfo2().uordblks;
+            afterFirst = heapInUse();
         if (cycle == kSettlingCycles)
-            afterSettling = mallinfo2().uordblks;
+            afterSettling = heapInUse();
     }
     if (cycles <= kSettlingCycles) {
         std::fprintf(stderr, "more than %d cycles, please\n", kSettlingCycles);
         return 2;
     }
-    const std::size_t afterLast = mallinfo2().uordblks;
+    const std::size_t afterLast = heapInUse();
     const long growth = static_cast<long>(afterLast) - static_cast<long>(afterSettling);
     std::printf(
         "%s: heap in use after cycle 1: %zu bytes, after cycle %d: %zu, after cycle %d: %zu (%+ld, %+ld per cycle)\n",
