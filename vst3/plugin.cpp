@@ -6,6 +6,7 @@
 #include "fpenv.h"
 #include "state.h"
 #include "streams.h"
+#include "text_parse.h"
 #include "utf16.h"
 
 namespace lumeno_vst3 {
@@ -284,8 +285,19 @@ tresult Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized, St
     return kResultOk;
 }
 
-// VST2 offers no conversion from text either.
-tresult Plugin::getParamValueByString(ParamID, TChar*, ParamValue&) { return kNotImplemented; }
+// What a user types into a host's generic editor (text_parse.h).
+tresult Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    ScopedPluginFpEnv fpEnv;
+    char text[128];
+    float hostValue = 0.0f;
+    if (!string || !isParameter(id) || !asciiFromUtf16(string, text, sizeof text))
+        return kInvalidArgument;
+    if (!lumeno::hostValueFromText(engine_, static_cast<int>(id), text, &hostValue))
+        return kResultFalse;
+    valueNormalized = hostValue;
+    return kResultOk;
+}
 
 // Plain and normalized are one number: the host value.
 ParamValue Plugin::normalizedParamToPlain(ParamID, ParamValue valueNormalized) { return valueNormalized; }
