@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "audio_buffers.h"
 #include "change_cursor.h"
 #include "fpenv.h"
 #include "state.h"
@@ -26,13 +27,22 @@ bool hostValueOf(ParamValue normalized, float& hostValue)
     return true;
 }
 
-// The audio bus's two channel pointers, when the host gave them.
-bool stereoChannels(const AudioBusBuffers* buses, int32 count, float* channels[2])
+// The audio bus's two channel pointers, when the host gave them; Sample is
+// float or double, by the block's sample size.
+template <class Sample>
+bool stereoChannels(const AudioBusBuffers* buses, int32 count, Sample* channels[2])
 {
-    if (count < 1 || !buses || buses[0].numChannels < 2 || !buses[0].channelBuffers32)
+    if (count < 1 || !buses || buses[0].numChannels < 2)
         return false;
-    channels[0] = buses[0].channelBuffers32[0];
-    channels[1] = buses[0].channelBuffers32[1];
+    Sample* const* buffers = nullptr;
+    if constexpr (sizeof(Sample) == sizeof(double))
+        buffers = buses[0].channelBuffers64;
+    else
+        buffers = buses[0].channelBuffers32;
+    if (!buffers)
+        return false;
+    channels[0] = buffers[0];
+    channels[1] = buffers[1];
     return channels[0] && channels[1];
 }
 
@@ -163,7 +173,7 @@ tresult Plugin::getBusArrangement(int32 dir, int32 index, SpeakerArrangement& ar
 
 tresult Plugin::canProcessSampleSize(int32 symbolicSampleSize)
 {
-    return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
+    return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
 }
 
 uint32 Plugin::getLatencySamples() { return 0; }
@@ -171,7 +181,11 @@ uint32 Plugin::getLatencySamples() { return 0; }
 tresult Plugin::setupProcessing(ProcessSetup& setup)
 {
     // The designs run at the engine's own rate: the host's never reaches them.
-    return setup.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    if (setup.symbolicSampleSize == kSample32)
+        return kResultOk;
+    if (setup.symbolicSampleSize == kSample64)
+        return scratch64_.reserve(setup.maxSamplesPerBlock) ? kResultOk : kResultFalse;
+    return kResultFalse;
 }
 
 tresult Plugin::setProcessing(TBool) { return kResultOk; }
@@ -179,24 +193,58 @@ tresult Plugin::setProcessing(TBool) { return kResultOk; }
 tresult Plugin::process(ProcessData& data)
 {
     ScopedProcessingFpEnv fpEnv;
-    if (data.symbolicSampleSize != kSample32 || data.numSamples < 0)
+    if (data.numSamples < 0)
+        return kInvalidArgument;
+    if (data.symbolicSampleSize == kSample64)
+        return processDoubles(data);
+    if (data.symbolicSampleSize != kSample32)
         return kInvalidArgument;
     float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};
     const bool haveOutputs = stereoChannels(data.outputs, data.numOutputs, outputs);
     const bool haveAudio = haveOutputs && stereoChannels(data.inputs, data.numInputs, inputs);
-    processWithChanges(data.inputParameterChanges, inputs, outputs, haveAudio ? data.numSamples : 0);
-    if (haveOutputs && data.numSamples > 0) {
-        if (haveAudio) {
-            data.outputs[0].silenceFlags = 0;
-        } else {
-            // No input to process (a host may switch the input bus off).
-            std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
-            std::memset(outputs[1], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
-            data.outputs[0].silenceFlags = 3;
-        }
+    processBlock(data, inputs, haveOutputs ? outputs : nullptr, haveAudio);
+    return kResultOk;
+}
+
+// Each double rounded to float, the float path, the results widened: the
+// same bits as a host converting for a 32-bit plug-in would get, in place
+// or not, and whichever channels alias.
+tresult Plugin::processDoubles(ProcessData& data)
+{
+    double* inputs[2] = {nullptr, nullptr};
+    double* outputs[2] = {nullptr, nullptr};
+    const bool haveOutputs = stereoChannels(data.outputs, data.numOutputs, outputs);
+    const bool haveAudio = haveOutputs && stereoChannels(data.inputs, data.numInputs, inputs);
+    if (haveOutputs && data.numSamples > scratch64_.capacity())
+        return kInvalidArgument;  // longer than the host's own maximum
+    float* const* block = scratch64_.channels();
+    if (haveAudio) {
+        narrow(inputs[0], block[0], data.numSamples);
+        narrow(inputs[1], block[1], data.numSamples);
+    }
+    float* floats[2] = {block[0], block[1]};
+    processBlock(data, floats, haveOutputs ? floats : nullptr, haveAudio);
+    if (haveOutputs) {
+        widen(block[0], outputs[0], data.numSamples);
+        widen(block[1], outputs[1], data.numSamples);
     }
     return kResultOk;
+}
+
+// The block's changes and audio; without input, silence. Each output whose
+// block is all zeros is flagged silent.
+void Plugin::processBlock(ProcessData& data, float* const* inputs, float* const* outputs, bool haveAudio)
+{
+    processWithChanges(data.inputParameterChanges, inputs, outputs, haveAudio ? data.numSamples : 0);
+    if (!outputs || data.numSamples == 0)
+        return;
+    if (!haveAudio) {
+        // No input to process (a host may switch the input bus off).
+        std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
+        std::memset(outputs[1], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
+    }
+    data.outputs[0].silenceFlags = silenceFlagsOf(outputs, 2, data.numSamples);
 }
 
 // Each change takes effect at its sample offset: the block is processed in
