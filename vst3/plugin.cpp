@@ -9,6 +9,7 @@
 #include "streams.h"
 #include "text_parse.h"
 #include "utf16.h"
+#include "vst2_state.h"
 
 namespace lumeno_vst3 {
 namespace {
@@ -48,7 +49,10 @@ bool stereoChannels(const AudioBusBuffers* buses, int32 count, Sample* channels[
 
 }  // namespace
 
-Plugin::Plugin(const lumeno::Edition& edition) : references_(1), engine_(edition) {}
+Plugin::Plugin(const lumeno::Edition& edition)
+    : references_(1), engine_(edition), takesVst2State_(takesVst2State(edition.number))
+{
+}
 
 tresult Plugin::queryInterface(const char8* iid, void** obj)
 {
@@ -130,12 +134,25 @@ tresult Plugin::loadComponentState(IBStream* state)
     ScopedPluginFpEnv fpEnv;
     if (!state)
         return kInvalidArgument;
-    // One byte more than any record: a longer stream is not ours either.
-    std::uint8_t bytes[kMaxStateBytes + 1];
+    // Room for every form either reader takes; our own record must fill the
+    // stream exactly, so a longer stream is not ours.
+    static_assert(kMaxVst2StateBytes > kMaxStateBytes, "our own record fits");
+    int64 start = 0;
+    const bool canRewind = state->tell(&start) == kResultOk;
+    std::uint8_t bytes[kMaxVst2StateBytes];
     const long size = readUpTo(*state, bytes, sizeof bytes);
     float values[lumeno::kMaxParameters];
-    if (size < 0 || !decodeState(engine_.edition(), bytes, static_cast<std::size_t>(size), values))
+    // Both readers see the stream from where the host put it.
+    const bool loaded =
+        size >= 0 &&
+        ((takesVst2State_ && decodeVst2State(engine_.edition(), bytes, static_cast<std::size_t>(size), values)) ||
+         decodeState(engine_.edition(), bytes, static_cast<std::size_t>(size), values));
+    if (!loaded) {
+        // Refused with nothing changed, the stream's position included.
+        if (canRewind)
+            state->seek(start, kIBSeekSet, nullptr);
         return kResultFalse;
+    }
     for (int i = 0; i < engine_.numParameters(); ++i)
         engine_.setParameter(i, values[i]);
     return kResultOk;

@@ -136,6 +136,8 @@ private:
 
     std::atomic<vst3::uint32> references_;
     lumeno::Engine engine_;
+    // The VST2-compatible class also takes the VST2 build's state (vst2_state.h).
+    const bool takesVst2State_;
     Sample64Scratch scratch64_;  // 64-bit blocks as floats
 };
 
