@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 #include "test_signal.h"
 #include "vst3_editions.h"
@@ -62,26 +63,14 @@ public:
     }
     // The signal in blocks of `block`, cut again at every change, each
     // change given to setParameter before the frame it is scheduled at.
-    Stereo render(Stereo input, std::size_t block, std::vector<Change> changes = {})
+    Stereo render(const Stereo& input, std::size_t block, const std::vector<Change>& changes = {})
     {
-        std::stable_sort(changes.begin(), changes.end(),
-                         [](const Change& a, const Change& b) { return a.frame < b.frame; });
-        Stereo out(input.frames());
-        std::size_t next = 0;
-        for (std::size_t start = 0; start < input.frames();) {
-            while (next < changes.size() && changes[next].frame <= start) {
-                plugin->setParameter(static_cast<VstInt32>(changes[next].id), static_cast<float>(changes[next].value));
-                ++next;
-            }
-            std::size_t end = std::min(input.frames(), (start / block + 1) * block);
-            if (next < changes.size())
-                end = std::min(end, changes[next].frame);
-            float* in[2] = {input.left.data() + start, input.right.data() + start};
-            float* o[2] = {out.left.data() + start, out.right.data() + start};
-            plugin->processReplacing(in, o, static_cast<VstInt32>(end - start));
-            start = end;
-        }
-        return out;
+        std::vector<lumeno_test::ControlChange> atFrames;
+        for (const Change& c : changes)
+            atFrames.push_back({c.frame, static_cast<int>(c.id), static_cast<float>(c.value)});
+        std::stable_sort(atFrames.begin(), atFrames.end(),
+                         [](const auto& a, const auto& b) { return a.frame < b.frame; });
+        return lumeno_test::renderWithChanges(*plugin, input, atFrames, {static_cast<int>(block)});
     }
     std::unique_ptr<vsthost::Plugin> plugin;
 };

@@ -3,11 +3,9 @@
 // plug-in must read no pointer at all, through either processing entry.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
 #include <limits>
-#include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 
 using lumeno_test::Edition;
@@ -16,25 +14,11 @@ namespace {
 
 constexpr VstInt32 kNoFrameCounts[] = {0, -1, -64, std::numeric_limits<VstInt32>::min()};
 
-// One block of a fixed signal as bit patterns: a second instance given the
-// same blocks must give the same bits.
-std::vector<std::uint32_t> signalBlock(const vsthost::Plugin& plugin)
+// One block of a fixed signal: a second instance given the same blocks must
+// give the same bits.
+lumeno_test::Stereo signalBlock(const vsthost::Plugin& plugin)
 {
-    constexpr int kFrames = 256;
-    std::vector<float> in[2], out[2];
-    for (int c = 0; c < 2; ++c) {
-        in[c].resize(kFrames);
-        out[c].resize(kFrames);
-        for (int i = 0; i < kFrames; ++i)
-            in[c][static_cast<std::size_t>(i)] = static_cast<float>((i * (2 * c + 5)) % 23 - 11) / 16.0f;
-    }
-    float* inputs[2] = {in[0].data(), in[1].data()};
-    float* outputs[2] = {out[0].data(), out[1].data()};
-    plugin.processReplacing(inputs, outputs, kFrames);
-    std::vector<std::uint32_t> bits(2 * kFrames);
-    std::memcpy(bits.data(), out[0].data(), kFrames * sizeof(float));
-    std::memcpy(bits.data() + kFrames, out[1].data(), kFrames * sizeof(float));
-    return bits;
+    return lumeno_test::render(plugin, lumeno_test::noise(256, 0xE3B7u));
 }
 
 class EmptyBlock : public ::testing::TestWithParam<Edition> {};
@@ -47,8 +31,8 @@ TEST_P(EmptyBlock, ReadsNoPointerAndChangesNothing)
     auto plugin = lumeno_test::createInstance(GetParam());
     auto untouched = lumeno_test::createInstance(GetParam());
     ASSERT_TRUE(plugin && untouched);
-    const std::vector<std::uint32_t> first = signalBlock(*plugin);
-    EXPECT_EQ(signalBlock(*untouched), first);
+    const lumeno_test::Stereo first = signalBlock(*plugin);
+    EXPECT_EQ(lumeno_test::firstDifference(first, signalBlock(*untouched)), "");
 
     float* nullChannels[2] = {nullptr, nullptr};
     for (VstInt32 frames : kNoFrameCounts) {
@@ -60,7 +44,7 @@ TEST_P(EmptyBlock, ReadsNoPointerAndChangesNothing)
         plugin->setParameter(0, 0.7f);  // a design waiting for the next real block
         untouched->setParameter(0, 0.7f);
     }
-    EXPECT_EQ(signalBlock(*plugin), signalBlock(*untouched));
+    EXPECT_EQ(lumeno_test::firstDifference(signalBlock(*untouched), signalBlock(*plugin)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEditions, EmptyBlock, ::testing::ValuesIn(lumeno_test::allEditions()),
