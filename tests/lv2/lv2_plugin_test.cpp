@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -31,26 +30,6 @@ constexpr double kRate = 44100.0;
 using lumeno_test::ControlChange;
 using lumeno_test::firstDifference;
 using lumeno_test::Stereo;
-
-// Noise in both channels, then a centred tone, then an impulse ringing out
-// into silence: mid and side, and histories that decay through subnormals.
-Stereo testSignal(std::size_t frames)
-{
-    Stereo s(frames);
-    lumeno_test::Lcg rng(12345u);
-    for (std::size_t n = 0; n < frames; ++n) {
-        const float noise = 0.5f * rng.bipolar();
-        if (n < frames / 3) {
-            s.left[n] = noise;
-            s.right[n] = -0.5f * noise;
-        } else if (n < 2 * frames / 3) {
-            s.left[n] = s.right[n] = static_cast<float>(0.5 * std::sin(0.0627 * static_cast<double>(n)));
-        } else if (n == 2 * frames / 3) {
-            s.left[n] = 1.0f;
-        }
-    }
-    return s;
-}
 
 // The VST2 build in blocks of 1000, each change made at its frame.
 Stereo renderVst2(int edition, const Stereo& in, const std::vector<ControlChange>& changes)
@@ -184,7 +163,7 @@ TEST_P(Lv2PluginTest, OneDescriptorWithTheEditionsUri)
 
 TEST_P(Lv2PluginTest, RendersLikeTheVst2BuildInEveryBufferArrangement)
 {
-    const Stereo in = testSignal(12000);
+    const Stereo in = lumeno_test::everyPath(12000);
     const Stereo expected = renderVst2(edition(), in, settings());
     const struct {
         const char* what;
@@ -218,7 +197,7 @@ TEST_P(Lv2PluginTest, ControlChangesBetweenBlocksMatchVst2)
     // Back to sensible values, so the end shows the instance recovered.
     for (int i = 0; i < numControls(); ++i)
         changes.push_back({11000, i, 0.5f});
-    const Stereo in = testSignal(12000);
+    const Stereo in = lumeno_test::everyPath(12000);
     const Stereo expected = renderVst2(edition(), in, changes);
     auto lv2 = instance();
     EXPECT_EQ(firstDifference(expected, lv2->render(in, {500}, Buffers::InPlace, changes)), "");
@@ -226,7 +205,7 @@ TEST_P(Lv2PluginTest, ControlChangesBetweenBlocksMatchVst2)
 
 TEST_P(Lv2PluginTest, UnconnectedControlsStayAtTheirDefaults)
 {
-    const Stereo in = testSignal(6000);
+    const Stereo in = lumeno_test::everyPath(6000);
     Lv2Instance lv2(descriptor(), numControls());
     ASSERT_TRUE(lv2.ok());
     lv2.activate();
@@ -235,10 +214,10 @@ TEST_P(Lv2PluginTest, UnconnectedControlsStayAtTheirDefaults)
 
 TEST_P(Lv2PluginTest, ActivateClearsTheHistoriesAndNothingElse)
 {
-    // Noise only, so that it ends with the histories far from silence.
-    Stereo in = testSignal(6000);
-    in.left.resize(1500);
-    in.right.resize(1500);
+    // Its first fifth, noise only, so that it ends with the histories far from silence.
+    Stereo in = lumeno_test::everyPath(6000);
+    in.left.resize(1200);
+    in.right.resize(1200);
     auto lv2 = instance();
     const Stereo first = lv2->render(in, {1024}, Buffers::Separate, settings());
     // Without activate the second pass starts from the first one's tail...
@@ -253,7 +232,7 @@ TEST_P(Lv2PluginTest, ActivateClearsTheHistoriesAndNothingElse)
 // controls still take effect from then on.
 TEST_P(Lv2PluginTest, RunOfNoFramesReadsNoBuffer)
 {
-    const Stereo in = testSignal(3000);
+    const Stereo in = lumeno_test::everyPath(3000);
     const Stereo expected = instance()->render(in, {1000}, Buffers::Separate, settings());
     auto lv2 = instance();
     for (const ControlChange& c : settings())
@@ -266,7 +245,7 @@ TEST_P(Lv2PluginTest, RunOfNoFramesReadsNoBuffer)
 // The designs run at 44100 Hz whatever rate the host instantiates at.
 TEST_P(Lv2PluginTest, TheHostsRateDoesNotChangeTheSound)
 {
-    const Stereo in = testSignal(6000);
+    const Stereo in = lumeno_test::everyPath(6000);
     const Stereo expected = renderVst2(edition(), in, settings());
     for (double rate : {22050.0, 48000.0, 96000.0, 192000.0}) {
         auto lv2 = instance(rate);
@@ -279,7 +258,7 @@ TEST_P(Lv2PluginTest, TheHostsRateDoesNotChangeTheSound)
 // a host in the default environment, and its own state back from every call.
 TEST_P(Lv2PluginTest, ComputesInItsOwnFloatingPointEnvironment)
 {
-    const Stereo in = testSignal(6000);
+    const Stereo in = lumeno_test::everyPath(6000);
     const Stereo expected = renderVst2(edition(), in, settings());
     // Exceptions masked, flush-to-zero, denormals-are-zero, round towards zero.
     constexpr unsigned kHostMxcsr = 0x1F80 | 0x8000 | 0x0040 | 0x6000;

@@ -60,6 +60,11 @@ private:
 // plus 0.4 x noise of its own, so both mid and side carry signal.
 Stereo noise(std::size_t frames, std::uint32_t seed, float level = 0.5f);
 
+// Fifths of different character: noise in both channels, the same noise in
+// the centre, then in antiphase, then silence with an impulse that decays
+// through subnormal numbers: every path through the engine.
+Stereo everyPath(std::size_t frames);
+
 // Segments of different character, drawn from rng: noise at levels from
 // -60 dB to +20 dB, silence (filters decay into subnormal numbers), noise at
 // subnormal levels, and tones from the lowest to the highest frequencies;
