@@ -1,6 +1,7 @@
 // A block of no frames, or a negative count, has no sample to read or write:
-// a host may pass null channel arrays, or arrays of null channels, and the
-// plug-in must read no pointer at all, through either processing entry.
+// a host may pass null channel arrays, arrays of null channels or real
+// buffers, and the plug-in must read no pointer at all and leave every
+// buffer as it was, through either processing entry.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,38 +10,55 @@
 #include "plugin_under_test.h"
 
 using lumeno_test::Edition;
+using lumeno_test::Stereo;
 
 namespace {
 
-constexpr VstInt32 kNoFrameCounts[] = {0, -1, -64, std::numeric_limits<VstInt32>::min()};
+// Fuzzing found the count of frames overflowing when counted down from
+// INT32_MIN.
+constexpr VstInt32 kMin = std::numeric_limits<VstInt32>::min();
+constexpr VstInt32 kNoFrameCounts[] = {0, -1, -64, -1000, kMin + 1, kMin};
 
 // One block of a fixed signal: a second instance given the same blocks must
 // give the same bits.
-lumeno_test::Stereo signalBlock(const vsthost::Plugin& plugin)
+Stereo signalBlock(const vsthost::Plugin& plugin)
 {
     return lumeno_test::render(plugin, lumeno_test::noise(256, 0xE3B7u));
 }
 
 class EmptyBlock : public ::testing::TestWithParam<Edition> {};
 
-// Null arrays, and arrays whose channels are null, for every count that has
-// no frames; then a real block, which must come out as if the empty ones had
-// never been sent (they design nothing and clear nothing).
+// Null arrays, arrays whose channels are null and real buffers, for every
+// count that has no frames, through both entries; then a real block, which
+// must come out as if the empty ones had never been sent (they design
+// nothing and clear nothing: the histories carry on).
 TEST_P(EmptyBlock, ReadsNoPointerAndChangesNothing)
 {
     auto plugin = lumeno_test::createInstance(GetParam());
     auto untouched = lumeno_test::createInstance(GetParam());
     ASSERT_TRUE(plugin && untouched);
-    const lumeno_test::Stereo first = signalBlock(*plugin);
+    const Stereo first = signalBlock(*plugin);
     EXPECT_EQ(lumeno_test::firstDifference(first, signalBlock(*untouched)), "");
 
     float* nullChannels[2] = {nullptr, nullptr};
     for (VstInt32 frames : kNoFrameCounts) {
-        SCOPED_TRACE(frames);
-        plugin->processReplacing(nullptr, nullptr, frames);
-        plugin->processAccumulating(nullptr, nullptr, frames);
-        plugin->processReplacing(nullChannels, nullChannels, frames);
-        plugin->processAccumulating(nullChannels, nullChannels, frames);
+        for (bool accumulating : {false, true}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames" << (accumulating ? ", accumulating" : ""));
+            const auto process = [&](float** in, float** out) {
+                if (accumulating)
+                    plugin->processAccumulating(in, out, frames);
+                else
+                    plugin->processReplacing(in, out, frames);
+            };
+            process(nullptr, nullptr);
+            process(nullChannels, nullChannels);
+            Stereo in(4, 1.0f, 2.0f), out(4, 7.0f, 9.0f);
+            float* i[2] = {in.left.data(), in.right.data()};
+            float* o[2] = {out.left.data(), out.right.data()};
+            process(i, o);
+            EXPECT_TRUE(out == Stereo(4, 7.0f, 9.0f));
+            EXPECT_TRUE(in == Stereo(4, 1.0f, 2.0f));
+        }
         plugin->setParameter(0, 0.7f);  // a design waiting for the next real block
         untouched->setParameter(0, 0.7f);
     }

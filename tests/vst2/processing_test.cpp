@@ -175,34 +175,6 @@ TEST_P(ProcessingTest, ResultDoesNotDependOnHowTheHostCutsBlocks)
     }
 }
 
-// Blocks of no frames or a negative count leave every buffer as it was, and
-// the next block carries on from the same histories. Fuzzing found the
-// count of frames overflowing when counted down from INT32_MIN.
-TEST_P(ProcessingTest, EmptyAndNegativeBlocksTouchNoSample)
-{
-    auto plugin = createInstance(GetParam());
-    auto untouched = createInstance(GetParam());
-    ASSERT_TRUE(plugin && untouched);
-    const Stereo first = noise(300, 61), next = noise(300, 67);
-    EXPECT_TRUE(render(*plugin, first) == render(*untouched, first));
-    constexpr int kMin = std::numeric_limits<int>::min();
-    for (int frames : {0, -1, -1000, kMin + 1, kMin}) {
-        for (bool accumulating : {false, true}) {
-            SCOPED_TRACE(testing::Message() << frames << " frames" << (accumulating ? ", accumulating" : ""));
-            Stereo in(4, 1.0f, 2.0f), out(4, 7.0f, 9.0f);
-            float* i[2] = {in.left.data(), in.right.data()};
-            float* o[2] = {out.left.data(), out.right.data()};
-            if (accumulating)
-                plugin->processAccumulating(i, o, frames);
-            else
-                plugin->processReplacing(i, o, frames);
-            EXPECT_TRUE(out == Stereo(4, 7.0f, 9.0f));
-            EXPECT_TRUE(in == Stereo(4, 1.0f, 2.0f));
-        }
-    }
-    EXPECT_TRUE(render(*plugin, next) == render(*untouched, next)) << "the histories carry on";
-}
-
 TEST_P(ProcessingTest, InPlaceAndCrossedBuffersGiveTheSameResult)
 {
     const Stereo input = noise(3000, 23);
