@@ -74,22 +74,8 @@ TEST_P(ParametersTest, NamesLabelsAndDefaultsAsTheHostReceivesThem)
 // Where a control of the rules' table sits in the edition (-1: not there).
 int indexOf(const lumeno_test::Indices& at, lumeno_test::Control control)
 {
-    using lumeno_test::Control;
-    switch (control) {
-    case Control::LowCut:
-        return at.lowCut;
-    case Control::HighCut:
-        return at.highCut;
-    case Control::Strength:
-        return at.strength;
-    case Control::LowGain:
-        return at.lowGain;
-    case Control::HighGain:
-        return at.highGain;
-    case Control::Output:
-        return at.output;
-    }
-    return -1;
+    const int indices[] = {at.lowCut, at.highCut, at.strength, at.lowGain, at.highGain, at.output};  // Control's order
+    return indices[static_cast<int>(control)];
 }
 
 TEST_P(ParametersTest, EachControlReadsBackAndShowsWhatItsRuleGives)
