@@ -1,7 +1,8 @@
 # What a plug-in module links besides its own code, on ELF: module_runtime/,
 # the few pieces of the C++ runtime that plug-in code calls (operator new
 # and delete over malloc and free, the guards of function-local statics, the
-# stops that stand where C++ would throw), and no C++ standard library, no
+# stops that stand where C++ would throw, std::from_chars for double over
+# strtod), and no C++ standard library, no
 # libgcc_s. libgcc comes in as the static archive, for the CPU-feature test
 # that picks a kernel. Calls of the libm functions that glibc 2.29 gave new
 # versions go to the oldest version through wrappers. So a module needs
@@ -21,7 +22,9 @@ add_library(lumeno_module_runtime_code STATIC
   ${PROJECT_SOURCE_DIR}/module_runtime/aligned_new_delete.cpp
   ${PROJECT_SOURCE_DIR}/module_runtime/static_guard.cpp
   ${PROJECT_SOURCE_DIR}/module_runtime/abort_stubs.cpp
-  ${PROJECT_SOURCE_DIR}/module_runtime/pinned_libm.cpp)
+  ${PROJECT_SOURCE_DIR}/module_runtime/pinned_libm.cpp
+  ${PROJECT_SOURCE_DIR}/module_runtime/from_chars.cpp
+  ${PROJECT_SOURCE_DIR}/module_runtime/decimal_parse.cpp)
 # Each function in a section of its own: the module's link keeps only those
 # it calls.
 target_compile_options(lumeno_module_runtime_code PRIVATE -ffunction-sections -fdata-sections)
