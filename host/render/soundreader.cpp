@@ -47,9 +47,15 @@ int SoundReader::read(float* left, float* right, int frames)
             break;
         const std::size_t n = std::min(wanted - done, chunkFrames_ - position_);
         const float* from = chunk_.data() + position_ * channels;
-        for (std::size_t i = 0; i < n; ++i) {
-            left[done + i] = from[i * channels];
-            right[done + i] = from[i * channels + channels - 1];
+        if (channels == 2) {
+            // A constant stride, so that the compiler can vectorise it.
+            for (std::size_t i = 0; i < n; ++i) {
+                left[done + i] = from[2 * i];
+                right[done + i] = from[2 * i + 1];
+            }
+        } else {
+            std::copy_n(from, n, left + done);
+            std::copy_n(from, n, right + done);
         }
         position_ += n;
         done += n;
