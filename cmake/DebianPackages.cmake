@@ -6,9 +6,9 @@
 #                                        the VST3 bundles in /usr/lib/vst3
 #   lumeno-render_<version>_<arch>.deb   the component "render": the program
 #                                        and its manual page
-# <arch> is amd64 for the native build and i386 for the linux32 preset. The
+# <arch> is LUMENO_DEB_ARCH (cmake/Platform.cmake): amd64, i386 or arm64. The
 # plain `cpack` still makes the ZIP of the component "package".
-if(WIN32)
+if(NOT LUMENO_OS STREQUAL "linux")
   return()
 endif()
 
@@ -16,16 +16,6 @@ set(LUMENO_DEB_MAINTAINER "Quorrel <packages@quorrel.invalid>" CACHE STRING
     "Maintainer of the Debian packages: name and address")
 set(LUMENO_DEB_LICENSE "other" CACHE STRING
     "License of the Debian packages, as a Debian copyright file names it")
-
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(lumeno_deb_arch i386)
-else()
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE lumeno_deb_arch
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(NOT lumeno_deb_arch)
-    set(lumeno_deb_arch amd64)
-  endif()
-endif()
 
 # The copyright file and the changelog that Debian asks of every package.
 # The changelog's date is the build's SOURCE_DATE_EPOCH when there is one,
@@ -66,7 +56,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/CPackDebian.cmake "${lumeno_deb_settings}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackDebian.cmake)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUMENO_DEB_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${lumeno_deb_arch})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${LUMENO_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

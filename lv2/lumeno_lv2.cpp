@@ -11,7 +11,7 @@
 #include "engine.h"
 #include "fpenv.h"
 #include "host_entry.h"
-#include "plugin_uri.h"
+#include "identity.h"
 #include "ports.h"
 
 namespace {
@@ -123,7 +123,7 @@ LUMENO_HOST_ENTRY const void* extensionData(const char*) { return nullptr; }
 extern "C" __attribute__((visibility("default"))) LUMENO_HOST_ENTRY const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     static const LV2_Descriptor descriptor = {
-        lumeno_lv2::pluginUri(lumeno::moduleEdition().number),
+        lumeno::editionIdentity(lumeno::moduleEdition().number)->lv2Uri,
         instantiate,
         connectPort,
         activate,

@@ -16,8 +16,8 @@
 #include "editions.h"
 #include "engine.h"
 #include "identity.h"
-#include "plugin_uri.h"
 #include "ports.h"
+#include "version.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ std::string plugin(int edition, const std::string& uri)
     const std::string out = "<" + uri + "#out>";
 
     std::string ttl = kPrefixes;
-    ttl += "<" + std::string(lumeno_lv2::kProjectUri) + ">\n    a doap:Project ;\n";
+    ttl += "<" + std::string(lumeno::kLv2ProjectUri) + ">\n    a doap:Project ;\n";
     ttl += "    doap:name " + quoted(lumeno::kProductName) + " ;\n";
     // Hosts take the plug-in's maker from its project.
     ttl += "    doap:maintainer [ foaf:name " + quoted(lumeno::kVendorName) + " ] .\n\n";
@@ -170,7 +170,7 @@ std::string plugin(int edition, const std::string& uri)
     ttl += "    pg:source " + in + " .\n\n";
 
     ttl += "<" + uri + ">\n    a lv2:Plugin , lv2:SpatialPlugin ;\n";
-    ttl += "    lv2:project <" + std::string(lumeno_lv2::kProjectUri) + "> ;\n";
+    ttl += "    lv2:project <" + std::string(lumeno::kLv2ProjectUri) + "> ;\n";
     ttl +=
         "    doap:name " + quoted(std::string(lumeno::kProductName) + " edition " + std::to_string(edition)) + " ;\n";
     ttl += "    lv2:minorVersion " + std::to_string(lumeno_lv2::kMinorVersion) + " ;\n";
@@ -231,14 +231,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const int edition = std::atoi(argv[1]);
-    const char* uri = lumeno_lv2::pluginUri(edition);
-    if (!uri) {
+    const lumeno::EditionIdentity* identity = lumeno::editionIdentity(edition);
+    if (!identity) {
         std::fprintf(stderr, "no edition %s\n", argv[1]);
         return 2;
     }
     const std::string dir = argv[4];
-    return writeFile(dir + "/manifest.ttl", manifest(uri, argv[2], argv[3])) &&
-                   writeFile(dir + "/" + argv[3], plugin(edition, uri))
+    return writeFile(dir + "/manifest.ttl", manifest(identity->lv2Uri, argv[2], argv[3])) &&
+                   writeFile(dir + "/" + argv[3], plugin(edition, identity->lv2Uri))
                ? 0
                : 1;
 }

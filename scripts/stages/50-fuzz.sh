@@ -11,8 +11,7 @@ seconds=${LUMENO_FUZZ_SECONDS:-60}
 case "$seconds" in
 '' | *[!0-9]*) echo "LUMENO_FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2 ;;
 esac
-parallel=$(lumeno_jobs)
-[ "$parallel" -le 6 ] || parallel=6  # a shared machine gets at most six
+parallel=$(stage_jobs 6)  # a shared machine gives the fuzzers at most six
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$parallel"
