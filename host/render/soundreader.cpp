@@ -53,7 +53,7 @@ int SoundReader::read(float* left, float* right, int frames)
                 left[done + i] = from[2 * i];
                 right[done + i] = from[2 * i + 1];
             }
-        } else {
+        } else {  // mono: both channels alike
             std::copy_n(from, n, left + done);
             std::copy_n(from, n, right + done);
         }
@@ -65,7 +65,8 @@ int SoundReader::read(float* left, float* right, int frames)
 
 bool SoundReader::refill()
 {
-    // Made at the first read: planning opens every input, and renders few at once.
+    // Allocated here, not on opening: the planning opens every input at once,
+    // the render only a few.
     chunk_.resize(static_cast<std::size_t>(kChunkFrames) * static_cast<std::size_t>(info_.channels));
     const sf_count_t got = sf_readf_float(file_, chunk_.data(), kChunkFrames);
     if (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)
