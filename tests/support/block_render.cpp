@@ -38,4 +38,25 @@ Stereo renderInBlocks(const vsthost::Plugin& plugin, const Stereo& input, int bl
     return out;
 }
 
+Stereo renderWithChanges(const vsthost::Plugin& plugin, const Stereo& input, std::size_t block,
+                         std::vector<ScheduledChange> changes)
+{
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const ScheduledChange& a, const ScheduledChange& b) { return a.frame < b.frame; });
+    Stereo out;
+    std::size_t next = 0;
+    for (std::size_t start = 0; start < input.frames();) {
+        for (; next < changes.size() && changes[next].frame <= start; ++next)
+            plugin.setParameter(changes[next].index, changes[next].value);
+        std::size_t end = std::min(input.frames(), (start / block + 1) * block);
+        if (next < changes.size())
+            end = std::min(end, changes[next].frame);
+        append(out, processBlock(plugin, input, start, static_cast<int>(end - start)));
+        start = end;
+    }
+    for (; next < changes.size(); ++next)
+        plugin.setParameter(changes[next].index, changes[next].value);
+    return out;
+}
+
 }  // namespace lumeno_test

@@ -20,6 +20,21 @@ Stereo renderInBlocks(const vsthost::Plugin& plugin, const Stereo& input, const 
 // The whole input in blocks of `block` frames, the last one shorter.
 Stereo renderInBlocks(const vsthost::Plugin& plugin, const Stereo& input, int block);
 
+// A setParameter call a host makes before the block that starts at frame.
+struct ScheduledChange {
+    std::size_t frame;
+    int index;
+    float value;
+};
+
+// The whole input in blocks of `block` frames, each block cut again at every
+// scheduled frame and the changes due there made before the piece that
+// follows: what a host whose parameters change inside a block (VST3, CLAP)
+// asks of the plug-in, as a VST2 host asks it. Changes at or past the end
+// are made after the last block.
+Stereo renderWithChanges(const vsthost::Plugin& plugin, const Stereo& input, std::size_t block,
+                         std::vector<ScheduledChange> changes);
+
 // The whole input as one block.
 inline Stereo render(const vsthost::Plugin& plugin, const Stereo& input)
 {
