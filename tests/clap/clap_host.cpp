@@ -35,12 +35,12 @@ void LUMENO_CLAP_ABI hostClear(const clap::Host* host, clap::clap_id, std::uint3
 
 std::uint32_t LUMENO_CLAP_ABI listSize(const clap::InputEvents* list)
 {
-    return static_cast<std::uint32_t>(static_cast<const std::vector<std::vector<std::uint64_t>>*>(list->ctx)->size());
+    return static_cast<std::uint32_t>(static_cast<const std::vector<std::vector<std::uint8_t>>*>(list->ctx)->size());
 }
 
 const clap::EventHeader* LUMENO_CLAP_ABI listGet(const clap::InputEvents* list, std::uint32_t index)
 {
-    const auto& events = *static_cast<const std::vector<std::vector<std::uint64_t>>*>(list->ctx);
+    const auto& events = *static_cast<const std::vector<std::vector<std::uint8_t>>*>(list->ctx);
     return index < events.size() ? reinterpret_cast<const clap::EventHeader*>(events[index].data()) : nullptr;
 }
 
@@ -199,7 +199,9 @@ void EventList::add(const clap::EventParamValue& event) { addRaw(&event, sizeof 
 
 void EventList::addRaw(const void* bytes, std::size_t size)
 {
-    std::vector<std::uint64_t> storage((size + 7) / 8 + 1, 0);
+    // Exactly the record's bytes, so that a read past them shows under
+    // AddressSanitizer; a host's record holds at least a whole header.
+    std::vector<std::uint8_t> storage(std::max(size, sizeof(clap::EventHeader)), 0);
     std::memcpy(storage.data(), bytes, size);
     events_.push_back(std::move(storage));
 }

@@ -76,7 +76,7 @@ public:
     const clap::InputEvents* input() const { return &input_; }
 
 private:
-    std::vector<std::vector<std::uint64_t>> events_;  // 8-byte aligned storage
+    std::vector<std::vector<std::uint8_t>> events_;  // from operator new: aligned for any record
     clap::InputEvents input_{};
 };
 
