@@ -26,21 +26,7 @@ namespace {
 
 // Noise, a centre tone, antiphase, silence and an impulse decaying through
 // subnormals: every path through the engine.
-Stereo testSignal(std::size_t frames)
-{
-    Stereo s(frames);
-    lumeno_test::Lcg rng(0xC1A9u);
-    for (std::size_t n = 0; n < frames; ++n) {
-        const float a = 0.5f * rng.bipolar();
-        const float b = 0.5f * rng.bipolar();
-        const std::size_t part = n * 5 / frames;
-        s.left[n] = part < 3 ? a : 0.0f;
-        s.right[n] = part == 0 ? b : part == 1 ? a : part == 2 ? -a : 0.0f;
-        if (n == frames * 4 / 5)
-            s.left[n] = 1.0f;
-    }
-    return s;
-}
+Stereo testSignal(std::size_t frames) { return lumeno_test::everyPath(frames, 0xC1A9u); }
 
 // A parameter event as a host schedules it: at a frame of the whole signal.
 struct Event {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clap_editions.h"
+#include "state_record.h"
 #include "test_signal.h"
 
 using lumeno_clap_test::allEditions;
@@ -20,23 +21,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void putU32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// The record by its layout: "LMV3", version 1, the edition, the number of
-// controls, then each host value's bits.
 Bytes record(int edition, const std::vector<float>& values, std::uint32_t version = 1)
 {
-    Bytes out = {'L', 'M', 'V', '3'};
-    putU32(out, version);
-    putU32(out, static_cast<std::uint32_t>(edition));
-    putU32(out, static_cast<std::uint32_t>(values.size()));
-    for (float v : values)
-        putU32(out, lumeno_test::bitsOf(v));
-    return out;
+    return lumeno_test::stateRecord(edition, values, version);
 }
 
 // Off every default and above every floor, and not values a host's slider

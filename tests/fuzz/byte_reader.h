@@ -117,6 +117,35 @@ public:
         return static_cast<float>(u16()) / 65535.0f;
     }
 
+    // A double as a host might send for a 0..1 value: mostly the awkward
+    // ones, else any float, else any bit pattern.
+    double hostDouble()
+    {
+        const std::uint8_t choice = byte();
+        if (choice < 64)
+            return static_cast<double>(hostFloat());
+        if (choice < 128) {
+            const std::uint64_t bits = u64();
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        static const double kAwkward[] = {0.0,
+                                          -0.0,
+                                          1.0,
+                                          0.5,
+                                          0.1,
+                                          1.0 + 1e-16,
+                                          -1e-300,
+                                          1e300,
+                                          3.4e38,
+                                          3.5e38,
+                                          std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::denorm_min()};
+        return kAwkward[choice % (sizeof kAwkward / sizeof kAwkward[0])];
+    }
+
     // A parameter index: mostly in and around the edition's range, sometimes
     // the far ends of the 32-bit range or any value at all.
     std::int32_t parameterIndex(std::int32_t numParams)

@@ -58,34 +58,6 @@ claphost::Module& module(int edition)
     return *m;
 }
 
-// A plain value as a host might send it: mostly the awkward ones.
-double hostDouble(ByteReader& in)
-{
-    const std::uint8_t choice = in.byte();
-    if (choice < 64)
-        return static_cast<double>(in.hostFloat());
-    if (choice < 128) {
-        const std::uint64_t bits = in.u64();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    static const double kAwkward[] = {0.0,
-                                      -0.0,
-                                      1.0,
-                                      0.5,
-                                      0.1,
-                                      1.0 + 1e-16,
-                                      -1e-300,
-                                      1e300,
-                                      3.4e38,
-                                      3.5e38,
-                                      std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::denorm_min()};
-    return kAwkward[choice % (sizeof kAwkward / sizeof kAwkward[0])];
-}
-
 clap::clap_id paramId(ByteReader& in, int numParams)
 {
     return static_cast<clap::clap_id>(in.parameterIndex(numParams));
@@ -99,7 +71,7 @@ void addEvents(ByteReader& in, claphost::EventList& list, int numParams, std::ui
     for (int i = 0; i < count; ++i) {
         const std::uint8_t where = in.byte();
         const std::uint32_t time = where < 200 ? where * frames / 200 : in.u32();
-        clap::EventParamValue event = claphost::paramEvent(time, paramId(in, numParams), hostDouble(in));
+        clap::EventParamValue event = claphost::paramEvent(time, paramId(in, numParams), in.hostDouble());
         const std::uint8_t shape = in.byte();
         if (shape & 1)
             event.header.space_id = in.u16();
@@ -223,7 +195,7 @@ private:
     void text()
     {
         const clap::clap_id id = paramId(in_, numParams_);
-        const double value = hostDouble(in_);
+        const double value = in_.hostDouble();
         const std::uint32_t capacity = in_.byte() % 40;
         std::unique_ptr<char[]> buffer(new char[capacity + 1]);
         std::memset(buffer.get(), 0x5A, capacity + 1);
@@ -281,7 +253,7 @@ private:
     {
         switch (in_.byte() % 6) {
         case 0:
-            plugin_->activate(plugin_, hostDouble(in_), 1, kMaxBlock);
+            plugin_->activate(plugin_, in_.hostDouble(), 1, kMaxBlock);
             break;
         case 1:
             plugin_->deactivate(plugin_);

@@ -67,34 +67,6 @@ Uid classId(vst3host::Module& m)
     return id;
 }
 
-// A normalized value as a host might send it: mostly the awkward ones.
-double hostDouble(ByteReader& in)
-{
-    const std::uint8_t choice = in.byte();
-    if (choice < 64)
-        return static_cast<double>(in.hostFloat());
-    if (choice < 128) {
-        const std::uint64_t bits = in.u64();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    static const double kAwkward[] = {0.0,
-                                      -0.0,
-                                      1.0,
-                                      0.5,
-                                      0.1,
-                                      1.0 + 1e-16,
-                                      -1e-300,
-                                      1e300,
-                                      3.4e38,
-                                      3.5e38,
-                                      std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::denorm_min()};
-    return kAwkward[choice % (sizeof kAwkward / sizeof kAwkward[0])];
-}
-
 ParamID paramId(ByteReader& in, int numParams)
 {
     const std::int32_t index = in.parameterIndex(numParams);
@@ -132,7 +104,7 @@ public:
                 setStateOfRecord();
                 break;
             case 2:
-                instance_->controller()->setParamNormalized(paramId(in_, numParams_), hostDouble(in_));
+                instance_->controller()->setParamNormalized(paramId(in_, numParams_), in_.hostDouble());
                 break;
             case 3:
                 text();
@@ -195,7 +167,7 @@ private:
     {
         String128 out;
         std::memset(out, 0x5A, sizeof out);
-        if (instance_->controller()->getParamStringByValue(paramId(in_, numParams_), hostDouble(in_), out) ==
+        if (instance_->controller()->getParamStringByValue(paramId(in_, numParams_), in_.hostDouble(), out) ==
             kResultOk) {
             if (std::find(out, out + 128, 0) == out + 128)
                 fail("a display text without a terminator");
@@ -217,7 +189,7 @@ private:
                 const std::uint8_t where = in_.byte();
                 const int32 offset =
                     where < 200 ? static_cast<int32>(where) * frames / 200 : static_cast<int32>(in_.u32());
-                changes.add(id, offset, hostDouble(in_));
+                changes.add(id, offset, in_.hostDouble());
             }
         }
         std::vector<std::unique_ptr<float[]>> buffers;

@@ -52,4 +52,20 @@ Stereo noise(std::size_t frames, std::uint32_t seed, float level)
     return s;
 }
 
+Stereo everyPath(std::size_t frames, std::uint32_t seed)
+{
+    Stereo s(frames);
+    Lcg rng(seed);
+    for (std::size_t n = 0; n < frames; ++n) {
+        const float a = 0.5f * rng.bipolar();
+        const float b = 0.5f * rng.bipolar();
+        const std::size_t part = n * 5 / frames;
+        s.left[n] = part < 3 ? a : 0.0f;
+        s.right[n] = part == 0 ? b : part == 1 ? a : part == 2 ? -a : 0.0f;
+        if (n == frames * 4 / 5)
+            s.left[n] = 1.0f;
+    }
+    return s;
+}
+
 }  // namespace lumeno_test

@@ -50,4 +50,9 @@ private:
 // plus 0.4 x noise of its own, so both mid and side carry signal.
 Stereo noise(std::size_t frames, std::uint32_t seed, float level = 0.5f);
 
+// Every path through the engine in one signal, in fifths: noise on both
+// sides, the same noise in the centre, in antiphase, then silence, with an
+// impulse at four fifths decaying through the subnormals.
+Stereo everyPath(std::size_t frames, std::uint32_t seed);
+
 }  // namespace lumeno_test
