@@ -9,6 +9,9 @@
 #include "host_entry.h"
 #include "streams.h"
 #include "text.h"
+#if defined(LUMENO_CLAP_TEXT_TO_VALUE)
+#include "text_parse.h"
+#endif
 #include "vst3/state.h"
 
 namespace lumeno_clap {
@@ -278,10 +281,29 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI valueToText(const clap::Plugin* plugin, c
     return true;
 }
 
-// Not offered yet: the engine has no reading of its texts back to values.
-LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI textToValue(const clap::Plugin*, clap::clap_id, const char*, double*)
+// What a host's editor has the user type, read as the engine reads its own
+// display texts ("250", "250 Hz", "-6 dB", "80 %"), floors applied as the
+// host value would have them.
+LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI textToValue(const clap::Plugin* plugin, clap::clap_id id, const char* text,
+                                                   double* value)
 {
+#if defined(LUMENO_CLAP_TEXT_TO_VALUE)
+    ScopedPluginFpEnv fpEnv;
+    const Instance& instance = self(plugin);
+    float hostValue = 0.0f;
+    if (!isParameter(instance, id) || !text || !value ||
+        !lumeno::hostValueFromText(instance.engine, static_cast<int>(id), text, &hostValue))
+        return false;
+    *value = hostValue;
+    return true;
+#else
+    // Not until the engine reads texts back to values.
+    static_cast<void>(plugin);
+    static_cast<void>(id);
+    static_cast<void>(text);
+    static_cast<void>(value);
     return false;
+#endif
 }
 
 // Changes while no block runs: no offsets, every event at once.

@@ -124,6 +124,39 @@ TEST_P(Parameters, TextRequestsThatCannotBeAnsweredWriteNothing)
     EXPECT_FALSE(params->value_to_text(plugin, 0, 0.5, nullptr, 256));
 }
 
+#if defined(LUMENO_CLAP_TEXT_TO_VALUE)
+// What a host shows, typed back in, with or without its unit, is the value
+// that shows that text again.
+TEST_P(Parameters, TextsTypedBackGiveTheValuesThatShowThem)
+{
+    const clap::PluginParams* params = instance->params();
+    const clap::Plugin* plugin = instance->plugin();
+    for (std::uint32_t i = 0; i < params->count(plugin); ++i) {
+        for (double v : {0.0, 0.003, 0.25, 0.5, 0.8, 1.0}) {
+            char shown[256];
+            ASSERT_TRUE(params->value_to_text(plugin, i, v, shown, sizeof shown));
+            std::string number(shown);
+            number.resize(number.find(' ') == std::string::npos ? number.size() : number.find(' '));
+            for (const std::string& typed : {std::string(shown), number}) {
+                double read = -1.0;
+                ASSERT_TRUE(params->text_to_value(plugin, i, typed.c_str(), &read)) << i << ": " << typed;
+                EXPECT_GE(read, 0.0);
+                EXPECT_LE(read, 1.0);
+                char again[256];
+                ASSERT_TRUE(params->value_to_text(plugin, i, read, again, sizeof again));
+                EXPECT_STREQ(again, shown) << i << ": " << typed;
+            }
+        }
+    }
+    double value = 123.0;
+    for (const char* typed : {"", "abc", "Hz", "1..2"})
+        EXPECT_FALSE(params->text_to_value(plugin, 0, typed, &value)) << typed;
+    EXPECT_FALSE(params->text_to_value(plugin, params->count(plugin), "0.5", &value));
+    EXPECT_FALSE(params->text_to_value(plugin, 0, nullptr, &value));
+    EXPECT_FALSE(params->text_to_value(plugin, 0, "0.5", nullptr));
+    EXPECT_EQ(value, 123.0);
+}
+#else
 // The engine has no reading of texts back to values yet: a host falls back
 // to its own control, and nothing changes.
 TEST_P(Parameters, TextToValueIsRefusedForNow)
@@ -134,6 +167,7 @@ TEST_P(Parameters, TextToValueIsRefusedForNow)
     EXPECT_FALSE(params->text_to_value(plugin, 0, "250 Hz", &value));
     EXPECT_EQ(value, 123.0);
 }
+#endif
 
 TEST_P(Parameters, FlushAppliesValuesAsVst2SetParameterWould)
 {
