@@ -35,7 +35,6 @@ struct Instance {
     Engine engine;
     bool initialised = false;
     bool active = false;
-    bool processing = false;
 };
 
 Instance& self(const clap::Plugin* plugin) { return *static_cast<Instance*>(plugin->plugin_data); }
@@ -99,23 +98,12 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI activate(const clap::Plugin* plugin, doub
     return true;
 }
 
-LUMENO_HOST_ENTRY void LUMENO_CLAP_ABI deactivate(const clap::Plugin* plugin)
-{
-    Instance& instance = self(plugin);
-    instance.active = false;
-    instance.processing = false;
-}
+LUMENO_HOST_ENTRY void LUMENO_CLAP_ABI deactivate(const clap::Plugin* plugin) { self(plugin).active = false; }
 
-LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI startProcessing(const clap::Plugin* plugin)
-{
-    Instance& instance = self(plugin);
-    if (!instance.active)
-        return false;
-    instance.processing = true;
-    return true;
-}
+// Processing needs nothing beyond activation: blocks run whenever active.
+LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI startProcessing(const clap::Plugin* plugin) { return self(plugin).active; }
 
-LUMENO_HOST_ENTRY void LUMENO_CLAP_ABI stopProcessing(const clap::Plugin* plugin) { self(plugin).processing = false; }
+LUMENO_HOST_ENTRY void LUMENO_CLAP_ABI stopProcessing(const clap::Plugin*) {}
 
 LUMENO_HOST_ENTRY void LUMENO_CLAP_ABI reset(const clap::Plugin* plugin)
 {
