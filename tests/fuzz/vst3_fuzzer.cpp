@@ -139,24 +139,10 @@ private:
             fail("a refused state changed the values");
     }
 
-    // "LMV3", version, edition and count as the fuzzer chooses, then values.
+    // A record of the right shape, its fields as the fuzzer chooses.
     void setStateOfRecord()
     {
-        std::vector<std::uint8_t> bytes = {'L', 'M', 'V', '3'};
-        auto put = [&bytes](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        };
-        put(in_.byte() < 200 ? 1u : in_.u32());
-        put(in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_ == 3 ? 1 : 2 + (in_.byte() & 1)) : in_.u32());
-        const std::uint32_t count = in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_) : in_.byte() % 9;
-        put(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const float v = in_.hostFloat();
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            put(bits);
-        }
+        const std::vector<std::uint8_t> bytes = in_.stateRecord(numParams_);
         vst3host::MemoryStream stream(bytes);
         const auto before = savedState(*instance_);
         if (instance_->controller()->setComponentState(&stream) != kResultOk && savedState(*instance_) != before)
