@@ -9,9 +9,7 @@
 #include "host_entry.h"
 #include "streams.h"
 #include "text.h"
-#if defined(LUMENO_CLAP_TEXT_TO_VALUE)
 #include "text_parse.h"
-#endif
 #include "vst3/state.h"
 
 namespace lumeno_clap {
@@ -275,7 +273,6 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI valueToText(const clap::Plugin* plugin, c
 LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI textToValue(const clap::Plugin* plugin, clap::clap_id id, const char* text,
                                                    double* value)
 {
-#if defined(LUMENO_CLAP_TEXT_TO_VALUE)
     ScopedPluginFpEnv fpEnv;
     const Instance& instance = self(plugin);
     float hostValue = 0.0f;
@@ -284,14 +281,6 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI textToValue(const clap::Plugin* plugin, c
         return false;
     *value = hostValue;
     return true;
-#else
-    // Not until the engine reads texts back to values.
-    static_cast<void>(plugin);
-    static_cast<void>(id);
-    static_cast<void>(text);
-    static_cast<void>(value);
-    return false;
-#endif
 }
 
 // Changes while no block runs: no offsets, every event at once.

@@ -38,13 +38,15 @@ fail() { echo "packages: $*" >&2; exit 1; }
 # Every file and folder a package installs exists now.
 installed_paths() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|; s|/$||'; }
 
+# check_package DEB ARCH BUILD: the package of the build folder BUILD.
 check_package() {
-    local deb=$1 arch=$2 name
+    local deb=$1 arch=$2 build=$3 name file
     name=$(dpkg-deb -f "$deb" Package)
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
     case $name in
     lumeno-plugins)
-        for file in edition1/Lumeno.so edition2/Lumeno.so edition3/lumeno_ver2.so; do
+        # The VST2 editions the build made (the release ZIP's edition folders).
+        for file in $(grep '^edition' "$build/package-contents.txt"); do
             installed_paths "$deb" | grep -qx "/usr/lib/vst/lumeno/$file" || fail "$deb lacks /usr/lib/vst/lumeno/$file"
         done
         for edition in 1 2 3; do
@@ -137,8 +139,8 @@ mapfile -t amd64 < <(make_packages ci amd64)
 [ ${#amd64[@]} -eq 2 ] || fail "the ci build made no amd64 packages"
 mapfile -t i386 < <(make_packages linux32 i386)
 [ ${#i386[@]} -eq 2 ] || fail "the linux32 build made no i386 packages"
-for deb in "${amd64[@]}"; do check_package "$deb" amd64; done
-for deb in "${i386[@]}"; do check_package "$deb" i386; done
+for deb in "${amd64[@]}"; do check_package "$deb" amd64 build/ci; done
+for deb in "${i386[@]}"; do check_package "$deb" i386 build/linux32; done
 
 # The input, and what the build tree's own program makes of it (as AU:
 # its header holds no time stamp, unlike float WAV's PEAK chunk).

@@ -124,7 +124,6 @@ TEST_P(Parameters, TextRequestsThatCannotBeAnsweredWriteNothing)
     EXPECT_FALSE(params->value_to_text(plugin, 0, 0.5, nullptr, 256));
 }
 
-#if defined(LUMENO_CLAP_TEXT_TO_VALUE)
 // What a host shows, typed back in, with or without its unit, is the value
 // that shows that text again.
 TEST_P(Parameters, TextsTypedBackGiveTheValuesThatShowThem)
@@ -156,18 +155,6 @@ TEST_P(Parameters, TextsTypedBackGiveTheValuesThatShowThem)
     EXPECT_FALSE(params->text_to_value(plugin, 0, "0.5", nullptr));
     EXPECT_EQ(value, 123.0);
 }
-#else
-// The engine has no reading of texts back to values yet: a host falls back
-// to its own control, and nothing changes.
-TEST_P(Parameters, TextToValueIsRefusedForNow)
-{
-    const clap::PluginParams* params = instance->params();
-    const clap::Plugin* plugin = instance->plugin();
-    double value = 123.0;
-    EXPECT_FALSE(params->text_to_value(plugin, 0, "250 Hz", &value));
-    EXPECT_EQ(value, 123.0);
-}
-#endif
 
 TEST_P(Parameters, FlushAppliesValuesAsVst2SetParameterWould)
 {

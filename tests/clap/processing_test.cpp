@@ -19,14 +19,10 @@
 
 using lumeno_clap_test::allEditions;
 using lumeno_clap_test::ClapEditionTest;
-using lumeno_test::ScheduledChange;
+using lumeno_test::ControlChange;
 using lumeno_test::Stereo;
 
 namespace {
-
-// Noise, a centre tone, antiphase, silence and an impulse decaying through
-// subnormals: every path through the engine.
-Stereo testSignal(std::size_t frames) { return lumeno_test::everyPath(frames, 0xC1A9u); }
 
 // A parameter event as a host schedules it: at a frame of the whole signal.
 struct Event {
@@ -49,9 +45,9 @@ std::unique_ptr<vsthost::Plugin> vst2Instance(int edition)
 
 // What a VST2 host sends for these events: each value taken into 0 .. 1 and
 // held as a float; NaN sends nothing.
-std::vector<ScheduledChange> asVst2(const std::vector<Event>& events)
+std::vector<ControlChange> asVst2(const std::vector<Event>& events)
 {
-    std::vector<ScheduledChange> changes;
+    std::vector<ControlChange> changes;
     for (const Event& e : events)
         if (e.value == e.value)
             changes.push_back(
@@ -92,7 +88,7 @@ protected:
 
 TEST_P(Processing, DefaultsInBlocksOfAnySizeAtAnyRateEqualVst2)
 {
-    const Stereo input = testSignal(9000);
+    const Stereo input = lumeno_test::everyPath(9000);
     auto vst2 = vst2Instance(GetParam().number);
     ASSERT_TRUE(vst2);
     const Stereo expected = lumeno_test::renderInBlocks(*vst2, input, 1000);
@@ -113,7 +109,7 @@ TEST_P(Processing, DefaultsInBlocksOfAnySizeAtAnyRateEqualVst2)
 
 TEST_P(Processing, InPlaceEqualsVst2)
 {
-    const Stereo input = testSignal(5000);
+    const Stereo input = lumeno_test::everyPath(5000);
     auto vst2 = vst2Instance(GetParam().number);
     ASSERT_TRUE(vst2);
     EXPECT_TRUE(render(input, 512, {}, true) == lumeno_test::renderInBlocks(*vst2, input, 512));
@@ -150,11 +146,11 @@ std::vector<Event> schedule(int numParams)
 
 TEST_P(Processing, EventsTakeEffectAtTheirSampleOffsetsAsVst2SetParameterWould)
 {
-    const Stereo input = testSignal(4000);
+    const Stereo input = lumeno_test::everyPath(4000);
     const std::vector<Event> events = schedule(GetParam().numParams);
     auto vst2 = vst2Instance(GetParam().number);
     ASSERT_TRUE(vst2);
-    const Stereo expected = lumeno_test::renderWithChanges(*vst2, input, 512, asVst2(events));
+    const Stereo expected = lumeno_test::renderWithChanges(*vst2, input, asVst2(events), {512});
     EXPECT_TRUE(render(input, 512, events) == expected);
     for (int i = 0; i < GetParam().numParams; ++i)
         EXPECT_EQ(instance->value(static_cast<clap::clap_id>(i)), static_cast<double>(vst2->getParameter(i)))
@@ -163,15 +159,15 @@ TEST_P(Processing, EventsTakeEffectAtTheirSampleOffsetsAsVst2SetParameterWould)
     // Not at block starts: the same events applied before each block would
     // sound different, or the offsets would not matter here.
     auto blockStart = vst2Instance(GetParam().number);
-    std::vector<ScheduledChange> rounded = asVst2(events);
-    for (ScheduledChange& c : rounded)
+    std::vector<ControlChange> rounded = asVst2(events);
+    for (ControlChange& c : rounded)
         c.frame = c.frame / 512 * 512;
-    EXPECT_FALSE(lumeno_test::renderWithChanges(*blockStart, input, 512, rounded) == expected);
+    EXPECT_FALSE(lumeno_test::renderWithChanges(*blockStart, input, rounded, {512}) == expected);
 }
 
 TEST_P(Processing, EventPastTheBlockHoldsFromTheNextOne)
 {
-    const Stereo input = testSignal(2048);
+    const Stereo input = lumeno_test::everyPath(2048);
     const auto last = static_cast<clap::clap_id>(GetParam().numParams - 1);
     claphost::EventList late;
     late.add(1024, last, 0.3);  // exactly the block's length
@@ -185,7 +181,7 @@ TEST_P(Processing, EventPastTheBlockHoldsFromTheNextOne)
     auto vst2 = vst2Instance(GetParam().number);
     ASSERT_TRUE(vst2);
     const Stereo expected =
-        lumeno_test::renderWithChanges(*vst2, input, 1024, {{1024, static_cast<int>(last), 0.3f}, {1024, 0, 0.6f}});
+        lumeno_test::renderWithChanges(*vst2, input, {{1024, static_cast<int>(last), 0.3f}, {1024, 0, 0.6f}}, {1024});
     lumeno_test::append(first, second);
     EXPECT_TRUE(first == expected);
 }
@@ -195,7 +191,7 @@ TEST_P(Processing, EventPastTheBlockHoldsFromTheNextOne)
 // passed over.
 TEST_P(Processing, AppliesEveryValueEventForItsIdsAndSkipsEverythingElse)
 {
-    const Stereo input = testSignal(3000);
+    const Stereo input = lumeno_test::everyPath(3000);
     claphost::EventList list;
     clap::EventParamValue zeroFilled{};
     zeroFilled.header.size = sizeof zeroFilled;
@@ -235,7 +231,7 @@ TEST_P(Processing, AppliesEveryValueEventForItsIdsAndSkipsEverythingElse)
               clap::kProcessContinue);
     auto vst2 = vst2Instance(GetParam().number);
     ASSERT_TRUE(vst2);
-    EXPECT_TRUE(out == lumeno_test::renderWithChanges(*vst2, input, 3000, {{10, 0, 0.5f}, {20, 1, 0.75f}}));
+    EXPECT_TRUE(out == lumeno_test::renderWithChanges(*vst2, input, {{10, 0, 0.5f}, {20, 1, 0.75f}}, {3000}));
 }
 
 // A host may send a block of no frames, with or without buffers, to deliver
@@ -252,7 +248,7 @@ TEST_P(Processing, BlocksWithoutFramesDeliverTheirEventsOnly)
     EXPECT_EQ(instance->value(0), 0.5);
     EXPECT_EQ(instance->value(1), 0.625);
 
-    const Stereo input = testSignal(3000);
+    const Stereo input = lumeno_test::everyPath(3000);
     auto vst2 = vst2Instance(GetParam().number);
     ASSERT_TRUE(vst2);
     vst2->setParameter(0, 0.5f);
@@ -304,7 +300,7 @@ TEST_P(Processing, OutputsWithoutInputsGetSilence)
 
 TEST_P(Processing, ActivateAndResetStartFromSilence)
 {
-    const Stereo input = testSignal(4000);
+    const Stereo input = lumeno_test::everyPath(4000);
     Stereo head(2000), tail(2000);
     std::copy(input.left.begin(), input.left.begin() + 2000, head.left.begin());
     std::copy(input.right.begin(), input.right.begin() + 2000, head.right.begin());

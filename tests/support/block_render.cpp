@@ -38,24 +38,21 @@ Stereo renderInBlocks(const vsthost::Plugin& plugin, const Stereo& input, int bl
     return out;
 }
 
-Stereo renderWithChanges(const vsthost::Plugin& plugin, const Stereo& input, std::size_t block,
-                         std::vector<ScheduledChange> changes)
+Stereo renderWithChanges(const vsthost::Plugin& plugin, const Stereo& input, const std::vector<ControlChange>& changes,
+                         const std::vector<int>& blocks)
 {
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const ScheduledChange& a, const ScheduledChange& b) { return a.frame < b.frame; });
     Stereo out;
     std::size_t next = 0;
-    for (std::size_t start = 0; start < input.frames();) {
-        for (; next < changes.size() && changes[next].frame <= start; ++next)
+    for (std::size_t position = 0, block = 0; position < input.frames(); ++block) {
+        for (; next < changes.size() && changes[next].frame <= position; ++next)
             plugin.setParameter(changes[next].index, changes[next].value);
-        std::size_t end = std::min(input.frames(), (start / block + 1) * block);
+        std::size_t end =
+            std::min(input.frames(), position + static_cast<std::size_t>(std::max(0, blocks[block % blocks.size()])));
         if (next < changes.size())
             end = std::min(end, changes[next].frame);
-        append(out, processBlock(plugin, input, start, static_cast<int>(end - start)));
-        start = end;
+        append(out, processBlock(plugin, input, position, static_cast<int>(end - position)));
+        position = end;
     }
-    for (; next < changes.size(); ++next)
-        plugin.setParameter(changes[next].index, changes[next].value);
     return out;
 }
 
