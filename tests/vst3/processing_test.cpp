@@ -197,7 +197,7 @@ TEST_P(Processing, ABlockWithoutAudioDeliversItsChangesOnly)
     EXPECT_TRUE(render(input, 700) == vst2.render(input, 700, {{0, 0, 0.5}, {0, 1, 0.625}}));
 }
 
-TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
+TEST_P(Processing, RefusesUnknownSampleSizesAndHostileBlocksWithoutTouchingAnything)
 {
     const float poison = -12345.0f;
     std::vector<float> buffers[4];
@@ -208,7 +208,7 @@ TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
     vst3host::StereoBlock block(buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data(), 256,
                                 &changes);
     ProcessData& data = block.data;
-    data.symbolicSampleSize = kSample64;
+    data.symbolicSampleSize = 2;  // no such sample size
     const double before = instance->controller()->getParamNormalized(0);
     EXPECT_NE(instance->processor()->process(data), kResultOk);
     data.symbolicSampleSize = kSample32;
