@@ -166,7 +166,7 @@ make_rpms() {
     cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLUMENO_WERROR=ON $dirs >/dev/null
     cmake --build "$folder" -j "$(stage_jobs)" >&2
     rm -f "$folder"/lumeno-*.rpm
-    (cd "$folder" && cpack -G RPM >/dev/null 2>&1)
+    (cd "$folder" && cpack -G RPM >"$work/cpack-rpm.log" 2>&1) || { tail -n 20 "$work/cpack-rpm.log" >&2; fail "cpack made no RPM packages"; }
     for name in lumeno-plugins lumeno-render; do
         ls "$folder/$name-"*.x86_64.rpm
     done
