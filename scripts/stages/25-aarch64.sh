@@ -22,6 +22,11 @@ lumeno_log "aarch64: packages ready in $((SECONDS - started)) s"
 built=$SECONDS
 build_and_test_preset aarch64
 lumeno_log "aarch64: built and tested in $((SECONDS - built)) s"
+# No fused multiply-add in any module: clang contracts by default on AArch64,
+# and a fused step rounds once where the x86 build rounds twice.
+fused=$(find build/aarch64/plugins build/aarch64/lv2-bundles -name '*.so' -exec aarch64-linux-gnu-objdump -d {} + |
+    grep -cE '\s(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\s' || true)
+[ "$fused" -eq 0 ] || { echo "aarch64: $fused fused multiply-adds in the modules" >&2; exit 1; }
 
 # The same session through each format's module of both targets.
 compared=$SECONDS
