@@ -14,10 +14,9 @@ endif()
 
 set(LUMENO_DEB_MAINTAINER "Quorrel <packages@quorrel.invalid>" CACHE STRING
     "Maintainer of the Debian packages: name and address")
-set(LUMENO_DEB_LICENSE "other" CACHE STRING
-    "License of the Debian packages, as a Debian copyright file names it")
 
-# The copyright file and the changelog that Debian asks of every package.
+# The copyright file (machine-readable; the licence is LICENSE at the
+# root, MIT, which Debian names Expat) and the changelog that Debian asks of every package.
 # The changelog's date is the build's SOURCE_DATE_EPOCH when there is one,
 # so that a rebuild of the same sources gives the same package.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})

@@ -50,6 +50,8 @@ endif()
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/INSTALL.txt CONTENT "${lumeno_install_text}" NEWLINE_STYLE ${lumeno_newlines})
 install(FILES ${PROJECT_BINARY_DIR}/INSTALL.txt DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
 lumeno_package_file(INSTALL.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT package EXCLUDE_FROM_ALL)
+lumeno_package_file(LICENSE)
 
 # What the ZIP must hold, one path a line, for the stages that check it
 # (scripts/lib.sh check_package_zip).

@@ -6,6 +6,12 @@
 // Port values are VST2 host values: 0 to 1, defaults as in the VST2 build,
 // no unit (the number is not in Hz, dB or %). Scale points name useful
 // positions with the engine's own display texts.
+//
+// Versions: LV2 reads an odd minor version, or 0, as a development build; a
+// release has an even, non-zero minor. The project's release MAJOR.MINOR.PATCH
+// (lumeno::kVersionText) becomes minor 2 x (100 x MAJOR + MINOR) and micro
+// PATCH: 1.0.0 is 200.0, 1.1.0 202.0, 1.1.3 202.3, 2.0.0 400.0. The order of
+// releases is kept, and every release's minor is even and above 0.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,12 +23,37 @@
 #include "engine.h"
 #include "identity.h"
 #include "ports.h"
-#include "version.h"
 
 namespace {
 
 using lumeno::Engine;
 using lumeno::ParameterInfo;
+
+struct Lv2Version {
+    int minor;
+    int micro;
+};
+
+constexpr Lv2Version lv2VersionOf(const char* release)
+{
+    int parts[3] = {0, 0, 0};
+    for (int part = 0; *release != '\0' && part < 3; ++release) {
+        if (*release == '.')
+            ++part;
+        else
+            parts[part] = parts[part] * 10 + (*release - '0');
+    }
+    return {2 * (100 * parts[0] + parts[1]), parts[2]};
+}
+
+constexpr Lv2Version kLv2Version = lv2VersionOf(lumeno::kVersionText);
+static_assert(kLv2Version.minor > 0 && kLv2Version.minor % 2 == 0, "a release has an even, non-zero minor version");
+static_assert(lv2VersionOf("1.0.0").minor == 200 && lv2VersionOf("1.1.3").minor == 202 &&
+                  lv2VersionOf("1.1.3").micro == 3,
+              "the mapping above");
+
+// The licence every bundle states (LICENSE at the root).
+constexpr const char* kLicenseUri = "https://spdx.org/licenses/MIT";
 
 // The shortest decimal that reads back as the same float, whether a host
 // parses it straight to float or to double first.
@@ -132,8 +163,8 @@ std::string manifest(const std::string& uri, const std::string& binary, const st
 {
     std::string out = kPrefixes;
     out += "<" + uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binary + "> ;\n";
-    out += "    lv2:minorVersion " + std::to_string(lumeno_lv2::kMinorVersion) + " ;\n";
-    out += "    lv2:microVersion " + std::to_string(lumeno_lv2::kMicroVersion) + " ;\n";
+    out += "    lv2:minorVersion " + std::to_string(kLv2Version.minor) + " ;\n";
+    out += "    lv2:microVersion " + std::to_string(kLv2Version.micro) + " ;\n";
     out += "    rdfs:seeAlso <" + ttl + "> .\n";
     return out;
 }
@@ -161,6 +192,7 @@ std::string plugin(int edition, const std::string& uri)
     std::string ttl = kPrefixes;
     ttl += "<" + std::string(lumeno::kLv2ProjectUri) + ">\n    a doap:Project ;\n";
     ttl += "    doap:name " + quoted(lumeno::kProductName) + " ;\n";
+    ttl += "    doap:license <" + std::string(kLicenseUri) + "> ;\n";
     // Hosts take the plug-in's maker from its project.
     ttl += "    doap:maintainer [ foaf:name " + quoted(lumeno::kVendorName) + " ] .\n\n";
     // Hosts that want one stereo input and one stereo output (GStreamer)
@@ -173,8 +205,11 @@ std::string plugin(int edition, const std::string& uri)
     ttl += "    lv2:project <" + std::string(lumeno::kLv2ProjectUri) + "> ;\n";
     ttl +=
         "    doap:name " + quoted(std::string(lumeno::kProductName) + " edition " + std::to_string(edition)) + " ;\n";
-    ttl += "    lv2:minorVersion " + std::to_string(lumeno_lv2::kMinorVersion) + " ;\n";
-    ttl += "    lv2:microVersion " + std::to_string(lumeno_lv2::kMicroVersion) + " ;\n";
+    ttl += "    doap:shortdesc " + quoted(lumeno::kShortDescription) + " ;\n";
+    ttl += "    rdfs:comment " + quoted(lumeno::kDescription) + " ;\n";
+    ttl += "    doap:license <" + std::string(kLicenseUri) + "> ;\n";
+    ttl += "    lv2:minorVersion " + std::to_string(kLv2Version.minor) + " ;\n";
+    ttl += "    lv2:microVersion " + std::to_string(kLv2Version.micro) + " ;\n";
     // run allocates nothing, takes no lock and does no I/O.
     ttl += "    lv2:optionalFeature lv2:hardRTCapable ;\n";
     ttl += "    pg:mainInput " + in + " ;\n    pg:mainOutput " + out + " ;\n";

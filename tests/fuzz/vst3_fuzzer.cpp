@@ -117,7 +117,9 @@ public:
         instance_ = vst3host::Instance::create(m, classId(m), &host_, error);
         if (!instance_)
             fail(error.c_str());
-        if (!instance_->startProcessing(kMaxBlock))
+        // Set up for 64-bit blocks, which reserves their room; 32-bit blocks
+        // come as well.
+        if (!instance_->startProcessing(kMaxBlock, 44100.0, kSample64))
             fail("startProcessing refused");
     }
 
@@ -220,27 +222,49 @@ private:
                 changes.add(id, offset, hostDouble(in_));
             }
         }
-        std::vector<std::unique_ptr<float[]>> buffers;
-        auto buffer = [&] {
-            buffers.emplace_back(new float[static_cast<std::size_t>(frames) + (frames == 0)]);
-            for (int32 n = 0; n < frames; ++n)
-                buffers.back()[static_cast<std::size_t>(n)] = in_.hostFloat();
-            return buffers.back().get();
+        // Four buffers of the block's sample size, each exactly the block long.
+        const bool doubles = (layout & 4) != 0;
+        std::vector<std::unique_ptr<float[]>> floats;
+        std::vector<std::unique_ptr<double[]>> wides;
+        const std::size_t length = static_cast<std::size_t>(frames) + (frames == 0);
+        float* in[2] = {nullptr, nullptr};
+        float* out[2] = {nullptr, nullptr};
+        double* in64[2] = {nullptr, nullptr};
+        double* out64[2] = {nullptr, nullptr};
+        auto buffer = [&](float*& f, double*& d) {
+            floats.emplace_back(new float[length]);
+            wides.emplace_back(new double[length]);
+            for (int32 n = 0; n < frames; ++n) {
+                const float v = in_.hostFloat();
+                floats.back()[static_cast<std::size_t>(n)] = v;
+                wides.back()[static_cast<std::size_t>(n)] = v;
+            }
+            f = floats.back().get();
+            d = wides.back().get();
         };
-        float* inL = buffer();
-        float* inR = buffer();
-        float* outL = (layout & 1) ? inL : buffer();
-        float* outR = (layout & 1) ? inR : buffer();
-        float* in[2] = {inL, inR};
-        float* out[2] = {outL, outR};
+        buffer(in[0], in64[0]);
+        buffer(in[1], in64[1]);
+        for (int c = 0; c < 2; ++c) {
+            if (layout & 1) {
+                out[c] = in[c];
+                out64[c] = in64[c];
+            } else {
+                buffer(out[c], out64[c]);
+            }
+        }
         AudioBusBuffers inBus{};
         inBus.numChannels = (layout & 2) ? 1 : 2;
-        inBus.channelBuffers32 = in;
         AudioBusBuffers outBus{};
         outBus.numChannels = 2;
-        outBus.channelBuffers32 = out;
+        if (doubles) {
+            inBus.channelBuffers64 = in64;
+            outBus.channelBuffers64 = out64;
+        } else {
+            inBus.channelBuffers32 = in;
+            outBus.channelBuffers32 = out;
+        }
         ProcessData data{};
-        data.symbolicSampleSize = (layout & 4) ? kSample64 : kSample32;
+        data.symbolicSampleSize = doubles ? kSample64 : kSample32;
         data.processMode = layout >> 6;
         data.numSamples = (layout & 8) ? -frames : frames;
         data.numInputs = (layout & 16) ? 0 : 1;

@@ -239,11 +239,9 @@ const float kHostValues[] = {0.37f, 0.61f, 0.83f, 0.29f, 0.93f, 0.71f};
 std::vector<float> input(int frames, unsigned seed, float scale)
 {
     std::vector<float> samples(static_cast<std::size_t>(frames));
-    unsigned state = seed;
-    for (float& s : samples) {
-        state = state * 1664525u + 1013904223u;
-        s = static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / static_cast<float>(1 << 23) * scale;
-    }
+    lumeno_test::Lcg rng(seed);
+    for (float& s : samples)
+        s = rng.bipolar() * scale;
     return samples;
 }
 

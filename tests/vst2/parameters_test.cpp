@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "block_render.h"
+#include "control_rules.h"
 #include "plugin_under_test.h"
 
 using lumeno_test::allEditions;
@@ -70,68 +71,17 @@ TEST_P(ParametersTest, NamesLabelsAndDefaultsAsTheHostReceivesThem)
     }
 }
 
-// Each control's rule as the host sees it: what it reads back and what the
-// display shows after a set. The low cut stores the square of the host value,
-// never below the floor 0.003, and reads back what the host set; the high cut
-// has the floor 0.25; the others store the host value as it comes. No control
-// has a ceiling.
-using lumeno_test::Indices;
-
-struct RuleCase {
-    int Indices::*control;
-    float set;
-    float readBack;
-    const char* display;
-};
-
-// The float nearest the threshold 0.05477225575 lies below it and stores
-// the floor; compared in float it would store 0.0029999998 (14.99999 Hz).
-constexpr float kNearestThreshold = 0.05477225575f;
-
-const RuleCase kRuleCases[] = {
-    {&Indices::lowCut, 0.5f, 0.5f, "1250.000"},
-    {&Indices::lowCut, 1.0f, 1.0f, "5000.000"},
-    {&Indices::lowCut, 0.0f, 0.0f, "15.00000"},
-    {&Indices::lowCut, 0.05f, 0.05f, "15.00000"},
-    {&Indices::lowCut, -3.0f, -3.0f, "15.00000"},
-    {&Indices::lowCut, 0.06f, 0.06f, "18.00000"},
-    {&Indices::lowCut, kNearestThreshold, kNearestThreshold, "15.00000"},
-    {&Indices::lowCut, 1.5f, 1.5f, "11250.00"},  // stores 2.25
-    {&Indices::lowCut, 2.0f, 2.0f, "20000.00"},  // stores 4
-    {&Indices::highCut, 0.1f, 0.25f, "5000.000"},
-    {&Indices::highCut, 0.25f, 0.25f, "5000.000"},
-    {&Indices::highCut, -1.0f, 0.25f, "5000.000"},
-    {&Indices::highCut, 1.0f, 1.0f, "20000.00"},
-    {&Indices::highCut, 1.5f, 1.5f, "30000.00"},
-    {&Indices::highCut, 0.8f, 0.8f, "16000.00"},
-    // Fuzzing found 1e8: the "Huge!" limit 99999999 rounds to exactly 1e8 as a
-    // float, so a float comparison let nine digits and a terminator overrun
-    // the eight-character text.
-    {&Indices::highCut, 5000.0f, 5000.0f, "Huge!"},  // 1e8 Hz
-    {&Indices::strength, 1.0f, 1.0f, "100.0000"},
-    {&Indices::strength, 0.0f, 0.0f, "0.000000"},
-    {&Indices::strength, 1.5f, 1.5f, "150.0000"},
-    {&Indices::strength, -0.25f, -0.25f, "-25.0000"},
-    {&Indices::strength, 1e6f, 1e6f, "Huge!"},               // 1e8 percent
-    {&Indices::strength, 999999.0f, 999999.0f, "99999904"},  // 99999900 rounds to the float 99999904
-    {&Indices::strength, -100000.0f, -100000.0f, "Huge!"},   // -1e7
-    {&Indices::lowGain, 0.5f, 0.5f, "-6.02059"},             // 20 log10 0.5 = -6.0205999...
-    {&Indices::lowGain, 0.0f, 0.0f, "-oo"},
-    {&Indices::lowGain, -2.0f, -2.0f, "-oo"},
-    {&Indices::lowGain, 1.5f, 1.5f, "3.521825"},  // 20 log10 1.5 = 3.5218251...
-    {&Indices::highGain, 0.5f, 0.5f, "-6.02059"},
-    {&Indices::highGain, 0.0f, 0.0f, "-oo"},
-    {&Indices::highGain, -2.0f, -2.0f, "-oo"},
-    {&Indices::highGain, 1.5f, 1.5f, "3.521825"},
-    {&Indices::output, 1.0f, 1.0f, "6.020599"},  // shown doubled: 20 log10 2
-    {&Indices::output, 0.0f, 0.0f, "-oo"},
-    {&Indices::output, 0.25f, 0.25f, "-6.02059"},
-};
+// Where a control of the rules' table sits in the edition (-1: not there).
+int indexOf(const lumeno_test::Indices& at, lumeno_test::Control control)
+{
+    const int indices[] = {at.lowCut, at.highCut, at.strength, at.lowGain, at.highGain, at.output};  // Control's order
+    return indices[static_cast<int>(control)];
+}
 
 TEST_P(ParametersTest, EachControlReadsBackAndShowsWhatItsRuleGives)
 {
-    for (const RuleCase& c : kRuleCases) {
-        const int index = idx.*c.control;
+    for (const lumeno_test::RuleCase& c : lumeno_test::kRuleCases) {
+        const int index = indexOf(idx, c.control);
         if (index < 0)
             continue;  // edition 1 has no gains and no output
         SCOPED_TRACE(testing::Message() << "index " << index << " set to " << c.set);

@@ -5,8 +5,7 @@
 // every length from 0 up, buffers apart, the same, crossed and overlapping,
 // and the histories the sections are left with. Every path this CPU runs is
 // checked, each inside the processing's floating-point guard as the format
-// layers call it. Then the built modules: the same output whatever the block
-// sizes.
+// layers call it.
 //
 // The reference sections get their coefficients from low-pass and high-pass
 // designs at corners and q values far beyond what the plug-in uses, so the
@@ -29,9 +28,8 @@
 
 #include "bandsplit_kernel.h"
 #include "fpenv.h"
-#include "plugin_under_test.h"
 #include "rbjfilter.h"
-#include "reference_processor.h"
+#include "second_formulation.h"
 #include "test_signal.h"
 
 namespace bandsplit {
@@ -41,6 +39,8 @@ void PrintTo(Path path, std::ostream* os) { *os << pathName(path); }
 namespace {
 
 using lumeno_test::bitsOf;
+using lumeno_test::Lcg;
+using lumeno_test::Stereo;
 
 using bandsplit::Path;
 
@@ -113,71 +113,8 @@ void guardedProcess(Path path, bandsplit::Sections& sections, const bandsplit::M
     bandsplit::process<kMix>(path, sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }
 
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    std::uint64_t next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
-    }
-    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
-    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-
-private:
-    std::uint64_t state_;
-};
-
-// A stereo signal in segments of different character: noise at levels from
-// -60 dB to +20 dB, silence (the sections decay into subnormal numbers),
-// noise at subnormal levels, and tones near the corners.
-std::vector<float> makeSignal(Random& rng, int frames, bool nonFinite)
-{
-    std::vector<float> s(static_cast<std::size_t>(2 * frames));
-    int i = 0;
-    while (i < frames) {
-        const int length = 1 + rng.below(3000);
-        const int kind = rng.below(5);
-        const double level = std::pow(10.0, rng.between(-3.0, 1.0));
-        const double tone = rng.between(0.0001, 0.5);
-        for (int n = 0; n < length && i < frames; ++n, ++i) {
-            float l = 0.0f;
-            float r = 0.0f;
-            switch (kind) {
-            case 0:
-            case 1:
-                l = static_cast<float>(level * rng.between(-1.0, 1.0));
-                r = static_cast<float>(level * rng.between(-1.0, 1.0));
-                break;
-            case 2:  // silence
-                break;
-            case 3:
-                l = static_cast<float>(1e-40 * rng.between(-1.0, 1.0));
-                r = static_cast<float>(1e-41 * rng.between(-1.0, 1.0));
-                break;
-            default:
-                l = static_cast<float>(level * std::sin(tone * n));
-                r = static_cast<float>(level * std::sin(tone * n * 1.01 + 0.3));
-                break;
-            }
-            s[static_cast<std::size_t>(2 * i)] = l;
-            s[static_cast<std::size_t>(2 * i + 1)] = r;
-        }
-    }
-    if (nonFinite) {
-        const float specials[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                  std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
-        for (int k = 0; k < frames / 5000 + 1; ++k)
-            s[static_cast<std::size_t>(rng.below(2 * frames))] = specials[rng.below(4)];
-    }
-    return s;
-}
-
 // Coefficients of a section designed at a random corner and q value.
-void randomDesign(Random& rng, Rbjfiltr::Kind kind, reference::Section& s)
+void randomDesign(Lcg& rng, Rbjfiltr::Kind kind, reference::Section& s)
 {
     Rbjfiltr design;
     design.calc_filter_coeffs(kind, std::pow(10.0, rng.between(0.0, 4.3)), reference::kRate, rng.between(0.3, 8.0),
@@ -191,7 +128,7 @@ void randomDesign(Random& rng, Rbjfiltr::Kind kind, reference::Section& s)
 }
 
 // Designs the six reference sections anew; the histories carry on.
-void redesign(Random& rng, Reference& ref)
+void redesign(Lcg& rng, Reference& ref)
 {
     for (int k = 0; k < 3; ++k) {
         randomDesign(rng, Rbjfiltr::Kind::LowPass, ref.lp[k]);
@@ -200,7 +137,7 @@ void redesign(Random& rng, Reference& ref)
 }
 
 // Now and then a control is subnormal, which the mix reads as zero.
-void newControls(Random& rng, Controls& c)
+void newControls(Lcg& rng, Controls& c)
 {
     const float strengths[] = {0.0f, 1.0f, 0.8f, -0.25f, 1.5f, 1e-40f, -3e-39f};
     auto gain = [&rng](double top) {
@@ -234,7 +171,8 @@ struct Block {
     float* outLeft;
     float* outRight;
 
-    Block(Buffers buffers, const float* interleaved, int frames) : arena(static_cast<std::size_t>(4 * frames + 8))
+    Block(Buffers buffers, const Stereo& signal, std::size_t first, int frames)
+        : arena(static_cast<std::size_t>(4 * frames + 8))
     {
         float* base = arena.data();
         inLeft = base;
@@ -252,8 +190,8 @@ struct Block {
             outRight = inRight;
         }
         for (int i = 0; i < frames; ++i) {
-            inLeft[i] = interleaved[2 * i];
-            inRight[i] = interleaved[2 * i + 1];
+            inLeft[i] = signal.left[first + static_cast<std::size_t>(i)];
+            inRight[i] = signal.right[first + static_cast<std::size_t>(i)];
         }
     }
 };
@@ -318,8 +256,8 @@ TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
 
     constexpr int kFrames = 250000;
     const int blockSizes[] = {0, 1, 2, 3, 4, 5, 7, 16, 31, 64, 100, 512, 777, 4096};
-    Random rng(static_cast<std::uint64_t>(edition * 100 + static_cast<int>(test.buffers) * 10 + test.nonFinite));
-    const std::vector<float> signal = makeSignal(rng, kFrames, test.nonFinite);
+    Lcg rng(static_cast<std::uint32_t>(edition * 100 + static_cast<int>(test.buffers) * 10 + test.nonFinite));
+    const Stereo signal = lumeno_test::varied(rng, kFrames, test.nonFinite);
 
     Reference ref;
     Controls controls;
@@ -340,9 +278,9 @@ TEST_P(KernelEquivalence, MatchesTheReferenceBitForBit)
         if (rng.below(3) == 0)
             newControls(rng, controls);
 
-        const float* in = signal.data() + 2 * done;
-        Block expected(test.buffers, in, frames);
-        Block actual(test.buffers, in, frames);
+        const auto first = static_cast<std::size_t>(done);
+        Block expected(test.buffers, signal, first, frames);
+        Block actual(test.buffers, signal, first, frames);
         ref.process(edition, controls, expected.inLeft, expected.inRight, expected.outLeft, expected.outRight, frames);
         process(edition, path, sections, controls, actual, frames);
 
@@ -420,7 +358,7 @@ TEST_P(KernelRounding, SectionStepRoundsInTheReferenceOrder)
     controls.strength.store(1.0f);
     controls.output.store(edition == 3 ? 1.0f : 0.5f);
     const float half = root / 2.0f;  // left = right: the mid is root, the side 0
-    Block b(Buffers::Apart, std::vector<float>{half, half}.data(), 1);
+    Block b(Buffers::Apart, Stereo(1, half, half), 0, 1);
     process(edition, path, sections, controls, b, 1);
 
     EXPECT_EQ(bitsOf(b.outLeft[0]), bitsOf(c.expected / 2.0f)) << b.outLeft[0] << " vs " << c.expected / 2.0f;
@@ -471,8 +409,7 @@ TEST_P(MixRounding, CrossFadeRoundsEachProduct)
     // Every frame of a block is this frame: a few go through the frame-by-frame
     // edges of the SIMD kernels, the rest two at a time.
     constexpr int kFrames = 41;
-    const std::vector<float> input(2 * kFrames, mid / 2.0f);
-    Block b(Buffers::Apart, input.data(), kFrames);
+    Block b(Buffers::Apart, Stereo(kFrames, mid / 2.0f, mid / 2.0f), 0, kFrames);
     process(edition, path, sections, controls, b, kFrames);
 
     const float yn = 0x1.919f5cp-40f;
@@ -546,10 +483,8 @@ TEST_P(KernelFlush, SectionStepFollowsTheFlushRules)
     // Frames of the same input: the first goes through the SIMD kernels'
     // frame-by-frame edges, the others in pairs.
     constexpr int kFrames = 9;
-    std::vector<float> input(2 * kFrames, 0.0f);
-    for (int i = 0; i < kFrames; ++i)
-        input[static_cast<std::size_t>(2 * i)] = c.left;
-    Block b(Buffers::Apart, input.data(), 1);
+    const Stereo input(kFrames, c.left, 0.0f);
+    Block b(Buffers::Apart, input, 0, 1);
     process(1, path, sections, controls, b, 1);
     EXPECT_EQ(bitsOf(bandsplit::history(sections, chain, place).ou1), bitsOf(c.expected))
         << bandsplit::history(sections, chain, place).ou1 << " vs " << c.expected;
@@ -563,7 +498,7 @@ TEST_P(KernelFlush, SectionStepFollowsTheFlushRules)
         bandsplit::setCoefficients(again, chain, place, {c.b0a0, c.b1a0, 0.0f, 0.0f, 0.0f});
         bandsplit::setHistory(again, chain, place, {0.0f, 0.0f, c.in1, 0.0f});
     }
-    Block longer(Buffers::Apart, input.data(), kFrames);
+    Block longer(Buffers::Apart, input, 0, kFrames);
     process(1, path, again, controls, longer, kFrames);
     // Frame 1's step has frame 0's input as in1: only the first frame is the case.
     reference::Section expected;
@@ -607,8 +542,8 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
     if (!bandsplit::isSupported(path))
         GTEST_SKIP() << bandsplit::pathName(path) << " does not run on this CPU";
     constexpr int kFrames = 1 << 15;
-    Random rng(31);
-    const std::vector<float> signal = makeSignal(rng, kFrames, false);
+    Lcg rng(31);
+    const Stereo signal = lumeno_test::varied(rng, kFrames);
     Reference ref;
     redesign(rng, ref);
     const bandsplit::Sections sections = ref.sections();
@@ -616,9 +551,9 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
     // The mix's operands per frame, from the reference sections.
     std::vector<float> mids(kFrames), sides(kFrames), lows(kFrames), highs(kFrames);
     for (int i = 0; i < kFrames; ++i) {
-        const float left = signal[static_cast<std::size_t>(2 * i)];
-        const float right = signal[static_cast<std::size_t>(2 * i + 1)];
         const auto n = static_cast<std::size_t>(i);
+        const float left = signal.left[n];
+        const float right = signal.right[n];
         mids[n] = reference::sum(left, right);
         sides[n] = reference::difference(left, right);
         lows[n] = ref.lp[2].step(ref.lp[1].step(ref.lp[0].step(mids[n])));
@@ -669,14 +604,14 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
                      }
                  })};
         bandsplit::Sections s = sections;
-        Block b(Buffers::Apart, signal.data(), kFrames);
+        Block b(Buffers::Apart, signal, 0, kFrames);
         process(2, path, s, controls, b, kFrames);
         for (int i = 0; i < kFrames; ++i)
             ASSERT_TRUE(mixesAny(b, i)) << "frame " << i << " mixes no set of single reads";
     }
     const int last = lastWritten == 1 ? 15 : 0;  // all four from values[lastWritten]
     bandsplit::Sections s = sections;
-    Block b(Buffers::Apart, signal.data(), kFrames);
+    Block b(Buffers::Apart, signal, 0, kFrames);
     process(2, path, s, controls, b, kFrames);
     for (int i = 0; i < kFrames; ++i)
         ASSERT_TRUE(mixes(b, i, last)) << "frame " << i << " after " << writes << " writes";
@@ -685,154 +620,13 @@ TEST_P(KernelControls, EveryFrameTakesEachControlFromOneRead)
 INSTANTIATE_TEST_SUITE_P(AllPaths, KernelControls, ::testing::Values(Path::Portable, Path::Sse2, Path::Fma),
                          [](const auto& info) { return std::string(bandsplit::pathName(info.param)); });
 
-// The built modules, driven as a host drives them, with whatever kernel this
-// CPU gets. With the controls fixed between the points where they change,
-// the output cannot depend on how the host cuts the signal into blocks:
-// every block of a stretch designs the same coefficients (or reuses them),
-// and the histories carry on.
-class BlockPartition : public ::testing::TestWithParam<lumeno_test::Edition> {};
-
-struct ControlChange {
-    int frame;
-    VstInt32 index;
-    float value;
-};
-
-std::vector<float> render(vsthost::Plugin& plugin, const std::vector<float>& signal,
-                          const std::vector<ControlChange>& changes, const std::vector<int>& cuts)
-{
-    const int frames = static_cast<int>(signal.size() / 2);
-    std::vector<float> left(static_cast<std::size_t>(frames)), right(left.size());
-    for (int i = 0; i < frames; ++i) {
-        left[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i)];
-        right[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i + 1)];
-    }
-    std::vector<float> out(2 * left.size());
-    std::size_t next = 0;
-    int done = 0;
-    for (int cut : cuts) {
-        while (next < changes.size() && changes[next].frame == done) {
-            plugin.setParameter(changes[next].index, changes[next].value);
-            ++next;
-        }
-        float* in[2] = {left.data() + done, right.data() + done};
-        float* o[2] = {out.data() + done, out.data() + frames + done};
-        plugin.processReplacing(in, o, cut - done);
-        done = cut;
-    }
-    return out;
-}
-
-TEST_P(BlockPartition, OutputDoesNotDependOnTheBlockSizes)
-{
-    const lumeno_test::Edition& edition = GetParam();
-    Random rng(static_cast<std::uint64_t>(edition.number) + 77);
-    constexpr int kFrames = 12000;
-    const std::vector<float> signal = makeSignal(rng, kFrames, false);
-
-    std::vector<ControlChange> changes;
-    for (int frame = 0; frame < kFrames; frame += 1000 + rng.below(2000))
-        for (VstInt32 index = 0; index < edition.numParams; ++index)
-            if (rng.below(2) == 0)
-                changes.push_back({frame, index, static_cast<float>(rng.uniform())});
-    // One block per stretch of fixed controls, against blocks of every size
-    // (0 and 1 included) cut at the same points and in between.
-    std::vector<int> stretches, blocks;
-    for (const ControlChange& c : changes)
-        if (c.frame > 0 && (stretches.empty() || stretches.back() != c.frame))
-            stretches.push_back(c.frame);
-    stretches.push_back(kFrames);
-    const int sizes[] = {0, 1, 2, 3, 5, 8, 13, 16, 17, 64, 100, 512, 1000};
-    int at = 0;
-    for (int end : stretches) {
-        while (at < end) {
-            at = std::min(end, at + sizes[rng.below(13)]);
-            blocks.push_back(at);
-        }
-    }
-
-    auto whole = lumeno_test::createInstance(edition);
-    auto pieces = lumeno_test::createInstance(edition);
-    ASSERT_TRUE(whole && pieces);
-    const std::vector<float> expected = render(*whole, signal, changes, stretches);
-    const std::vector<float> actual = render(*pieces, signal, changes, blocks);
-    ASSERT_EQ(expected.size(), actual.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_EQ(bitsOf(expected[i]), bitsOf(actual[i]))
-            << "sample " << i << ": " << expected[i] << " vs " << actual[i];
-}
-
-// A control moved and moved back between blocks, with a block of 0 frames
-// designed in between, leaves no trace: the designs follow the control's
-// bits, not the fact that it was written.
-TEST_P(BlockPartition, ControlMovedAndRestoredLeavesNoTrace)
-{
-    const lumeno_test::Edition& edition = GetParam();
-    Random rng(static_cast<std::uint64_t>(edition.number) + 91);
-    const std::vector<float> signal = makeSignal(rng, 4000, false);
-    auto steady = lumeno_test::createInstance(edition);
-    auto moved = lumeno_test::createInstance(edition);
-    ASSERT_TRUE(steady && moved);
-    const std::vector<float> first = render(*steady, signal, {}, {2000, 4000});
-
-    std::vector<float> left(4000), right(4000);
-    for (int i = 0; i < 4000; ++i) {
-        left[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i)];
-        right[static_cast<std::size_t>(i)] = signal[static_cast<std::size_t>(2 * i + 1)];
-    }
-    std::vector<float> out(8000);
-    float* in[2] = {left.data(), right.data()};
-    float* o[2] = {out.data(), out.data() + 4000};
-    moved->processReplacing(in, o, 2000);
-    for (VstInt32 index = 0; index < edition.numParams; ++index) {
-        const float before = moved->getParameter(index);
-        moved->setParameter(index, std::numeric_limits<float>::quiet_NaN());
-        moved->processReplacing(in, o, 0);
-        moved->setParameter(index, 0.37f);
-        moved->processReplacing(in, o, 0);
-        moved->setParameter(index, before);
-    }
-    float* in2[2] = {left.data() + 2000, right.data() + 2000};
-    float* o2[2] = {out.data() + 2000, out.data() + 6000};
-    moved->processReplacing(in2, o2, 2000);
-    for (std::size_t i = 0; i < out.size(); ++i)
-        ASSERT_EQ(bitsOf(first[i]), bitsOf(out[i])) << "sample " << i;
-}
-
-// A control written after a block has designed reaches the next block's
-// design, as if it had been set before the first block: nothing of the last
-// design is kept when a control it read has changed.
-TEST_P(BlockPartition, ChangedControlReachesTheNextBlock)
-{
-    const lumeno_test::Edition& edition = GetParam();
-    Random rng(static_cast<std::uint64_t>(edition.number) + 5);
-    const std::vector<float> signal = makeSignal(rng, 3000, false);
-    for (VstInt32 index = 0; index < edition.numParams; ++index) {
-        SCOPED_TRACE("parameter " + std::to_string(index));
-        auto late = lumeno_test::createInstance(edition);
-        auto early = lumeno_test::createInstance(edition);
-        ASSERT_TRUE(late && early);
-        float* none[2] = {nullptr, nullptr};
-        late->processReplacing(none, none, 0);
-        late->setParameter(index, 0.37f);
-        early->setParameter(index, 0.37f);
-        const std::vector<float> a = render(*late, signal, {}, {3000});
-        const std::vector<float> b = render(*early, signal, {}, {3000});
-        for (std::size_t i = 0; i < a.size(); ++i)
-            ASSERT_EQ(bitsOf(b[i]), bitsOf(a[i])) << "sample " << i;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(AllEditions, BlockPartition, ::testing::ValuesIn(lumeno_test::allEditions()),
-                         [](const auto& info) { return lumeno_test::editionName(info.param.number); });
-
 // Sections promises no alignment beyond a double's; the kernels hold to it.
 TEST(KernelSections, NeedNoMoreThanTheAlignmentOfADouble)
 {
-    Random rng(3);
+    Lcg rng(3);
     Reference ref;
     redesign(rng, ref);
-    const std::vector<float> signal = makeSignal(rng, 1000, false);
+    const Stereo signal = lumeno_test::varied(rng, 1000);
     for (Path path : {Path::Portable, Path::Sse2, Path::Fma}) {
         if (!bandsplit::isSupported(path))
             continue;
@@ -841,8 +635,8 @@ TEST(KernelSections, NeedNoMoreThanTheAlignmentOfADouble)
         auto* shifted = new (storage + 8) bandsplit::Sections(ref.sections());
         bandsplit::Sections aligned = ref.sections();
         Controls controls;
-        Block a(Buffers::Apart, signal.data(), 1000);
-        Block b(Buffers::Apart, signal.data(), 1000);
+        Block a(Buffers::Apart, signal, 0, 1000);
+        Block b(Buffers::Apart, signal, 0, 1000);
         process(3, path, aligned, controls, a, 1000);
         process(3, path, *shifted, controls, b, 1000);
         EXPECT_EQ(a.arena, b.arena);

@@ -1,5 +1,5 @@
 // The limits the designs stop at, each named once in the second formulation
-// (reference_processor.h) and tested here through the built modules: a
+// (second_formulation.h) and tested here through the built modules: a
 // frequency past kMaxDesignFraction x kRate designs at that limit, and
 // edition 3's shelf gain stops at kMinShelfGainDb. Past a limit, any two
 // host values give the same output, and it is the second formulation's at
@@ -7,13 +7,11 @@
 // formulation's. The host's own rate is 96 kHz, which the designs ignore.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <string>
-#include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
-#include "reference_processor.h"
+#include "second_formulation.h"
 
 namespace {
 
@@ -60,61 +58,34 @@ int indexOf(int edition, Control control)
     return 0;
 }
 
-struct Stereo {
-    std::vector<float> left, right;
-};
+using lumeno_test::Stereo;
 
-Stereo noise(int frames)
-{
-    Stereo s{std::vector<float>(static_cast<std::size_t>(frames)),
-             std::vector<float>(static_cast<std::size_t>(frames))};
-    unsigned state = 2024;
-    for (int i = 0; i < frames; ++i) {
-        state = state * 1664525u + 1013904223u;
-        s.left[static_cast<std::size_t>(i)] =
-            static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / 16777216.0f;
-        state = state * 1664525u + 1013904223u;
-        s.right[static_cast<std::size_t>(i)] =
-            static_cast<float>(static_cast<int>(state >> 8) - (1 << 23)) / 16777216.0f;
-    }
-    return s;
-}
-
-std::vector<float> throughPlugin(const lumeno_test::Edition& edition, Control control, float hostValue, Stereo in)
+Stereo throughPlugin(const lumeno_test::Edition& edition, Control control, float hostValue, const Stereo& in)
 {
     auto plugin = lumeno_test::createInstance(edition);
     if (!plugin)
-        return {};
+        return Stereo();
     plugin->setSampleRate(96000.0f);
     plugin->resume();
     plugin->setParameter(indexOf(edition.number, control), hostValue);
-    const int frames = static_cast<int>(in.left.size());
-    std::vector<float> out(2 * in.left.size());
-    float* i[2] = {in.left.data(), in.right.data()};
-    float* o[2] = {out.data(), out.data() + frames};
-    plugin->processReplacing(i, o, frames);
-    return out;
+    return lumeno_test::render(*plugin, in);
 }
 
-std::vector<float> throughReference(int edition, Control control, float hostValue, const Stereo& in)
+Stereo throughReference(int edition, Control control, float hostValue, const Stereo& in)
 {
-    reference::Controls c;
+    reference::Controls host;
     if (control == Control::LowCut)
-        c.lowCut = hostValue * hostValue;  // every host value here is above the low cut's floor
+        host.lowCut = hostValue;
     else if (control == Control::HighCut)
-        c.highCut = hostValue;
+        host.highCut = hostValue;
     else
-        c.strength = hostValue;
+        host.strength = hostValue;
+    const reference::Controls c = reference::stored(host);  // the defaults store themselves
     reference::Processor processor(edition);
-    const int frames = static_cast<int>(in.left.size());
-    std::vector<float> out(2 * in.left.size());
-    processor.process(c, in.left.data(), in.right.data(), out.data(), out.data() + frames, frames);
+    Stereo out(in.frames());
+    processor.process(c, in.left.data(), in.right.data(), out.left.data(), out.right.data(),
+                      static_cast<int>(in.frames()));
     return out;
-}
-
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && !a.empty() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 class DesignLimit : public ::testing::TestWithParam<LimitCase> {};
@@ -123,14 +94,17 @@ TEST_P(DesignLimit, DesignsStopThereAndOnlyThere)
 {
     const LimitCase& c = GetParam();
     const lumeno_test::Edition& edition = lumeno_test::edition(c.edition);
-    const Stereo in = noise(3000);
-    const std::vector<float> past = throughPlugin(edition, c.control, c.past, in);
-    const std::vector<float> farPast = throughPlugin(edition, c.control, c.farPast, in);
-    const std::vector<float> short_ = throughPlugin(edition, c.control, c.short_, in);
-    EXPECT_TRUE(sameBits(past, farPast)) << "past the limit the host value makes no difference";
-    EXPECT_TRUE(sameBits(past, throughReference(c.edition, c.control, c.past, in))) << "designed at the limit";
-    EXPECT_TRUE(sameBits(short_, throughReference(c.edition, c.control, c.short_, in)));
-    EXPECT_FALSE(sameBits(short_, past)) << "short of the limit the designs are the host value's own";
+    const Stereo in = lumeno_test::noise(3000, 2024);
+    const Stereo past = throughPlugin(edition, c.control, c.past, in);
+    const Stereo farPast = throughPlugin(edition, c.control, c.farPast, in);
+    const Stereo short_ = throughPlugin(edition, c.control, c.short_, in);
+    ASSERT_EQ(past.frames(), in.frames());
+    EXPECT_EQ(lumeno_test::firstDifference(past, farPast), "") << "past the limit the host value makes no difference";
+    EXPECT_EQ(lumeno_test::firstDifference(throughReference(c.edition, c.control, c.past, in), past), "")
+        << "designed at the limit";
+    EXPECT_EQ(lumeno_test::firstDifference(throughReference(c.edition, c.control, c.short_, in), short_), "");
+    EXPECT_NE(lumeno_test::firstDifference(past, short_), "")
+        << "short of the limit the designs are the host value's own";
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, DesignLimit, ::testing::ValuesIn(kLimitCases),

@@ -6,11 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "block_render.h"
 #include "plugin_under_test.h"
-#include "reference_processor.h"
+#include "second_formulation.h"
 
 using lumeno_test::allEditions;
 using lumeno_test::allFinite;
@@ -28,21 +29,18 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-// Sets the controls; the low cut is given as the host value, and the stored
-// control it becomes (its square, or the floor for 0) is returned in place.
-void applyControls(const vsthost::Plugin& plugin, int edition, reference::Controls& c)
+// Sets the host values; returns the stored controls they become.
+reference::Controls applyControls(const vsthost::Plugin& plugin, const Edition& edition,
+                                  const reference::Controls& host)
 {
-    const float lowCutHost = c.lowCut;
-    c.lowCut = lowCutHost == 0.0f ? 0.003f : lowCutHost * lowCutHost;
-    if (edition == 1) {
-        plugin.setParameter(0, lowCutHost);
-        plugin.setParameter(1, c.highCut);
-        plugin.setParameter(2, c.strength);
-        return;
-    }
-    const float values[6] = {lowCutHost, c.lowGain, c.highCut, c.highGain, c.strength, c.output};
-    for (int i = 0; i < 6; ++i)
-        plugin.setParameter(i, values[i]);
+    const lumeno_test::Indices& at = edition.index;
+    const std::pair<int, float> settings[] = {{at.lowCut, host.lowCut},     {at.highCut, host.highCut},
+                                              {at.strength, host.strength}, {at.lowGain, host.lowGain},
+                                              {at.highGain, host.highGain}, {at.output, host.output}};
+    for (const auto& [index, value] : settings)
+        if (index >= 0)
+            plugin.setParameter(index, value);
+    return reference::stored(host);
 }
 
 class ProcessingTest : public ::testing::TestWithParam<Edition> {
@@ -57,8 +55,8 @@ TEST_P(ProcessingTest, AgreesBitForBitWithTheSecondFormulation)
     ASSERT_TRUE(plugin);
     reference::Processor ref(edition());
 
-    // Controls change between blocks; the first field is the low cut's host value.
-    reference::Controls settings[] = {
+    // Host values, changed between blocks.
+    const reference::Controls settings[] = {
         {0.0f, 0.8f, 0.8f, 1.0f, 1.0f, 0.5f},  {0.25f, 0.5f, 1.0f, 0.5f, 1.5f, 0.25f},
         {0.5f, 1.0f, 0.0f, 2.0f, 0.0f, 1.0f},  {0.1f, 0.25f, 0.5f, 1.0f, 1.0f, 0.5f},
         {0.7f, 1.5f, 0.3f, 0.75f, 0.9f, 0.8f},  // above 1: the high-band designs meet their limit
@@ -68,8 +66,8 @@ TEST_P(ProcessingTest, AgreesBitForBitWithTheSecondFormulation)
     Stereo input = noise(20000, 99);
     std::size_t position = 0;
     int step = 0;
-    for (auto& c : settings) {
-        applyControls(*plugin, edition(), c);
+    for (const reference::Controls& host : settings) {
+        const reference::Controls c = applyControls(*plugin, GetParam(), host);
         for (int frames : blockSizes) {
             SCOPED_TRACE(testing::Message() << "step " << step++ << ", block of " << frames);
             const Stereo got = processBlock(*plugin, input, position, frames);
@@ -175,34 +173,6 @@ TEST_P(ProcessingTest, ResultDoesNotDependOnHowTheHostCutsBlocks)
         const Stereo input = noise(c.frames, c.seed, c.level);
         EXPECT_TRUE(renderInBlocks(*split, input, c.blocks) == render(*whole, input));
     }
-}
-
-// Blocks of no frames or a negative count leave every buffer as it was, and
-// the next block carries on from the same histories. Fuzzing found the
-// count of frames overflowing when counted down from INT32_MIN.
-TEST_P(ProcessingTest, EmptyAndNegativeBlocksTouchNoSample)
-{
-    auto plugin = createInstance(GetParam());
-    auto untouched = createInstance(GetParam());
-    ASSERT_TRUE(plugin && untouched);
-    const Stereo first = noise(300, 61), next = noise(300, 67);
-    EXPECT_TRUE(render(*plugin, first) == render(*untouched, first));
-    constexpr int kMin = std::numeric_limits<int>::min();
-    for (int frames : {0, -1, -1000, kMin + 1, kMin}) {
-        for (bool accumulating : {false, true}) {
-            SCOPED_TRACE(testing::Message() << frames << " frames" << (accumulating ? ", accumulating" : ""));
-            Stereo in(4, 1.0f, 2.0f), out(4, 7.0f, 9.0f);
-            float* i[2] = {in.left.data(), in.right.data()};
-            float* o[2] = {out.left.data(), out.right.data()};
-            if (accumulating)
-                plugin->processAccumulating(i, o, frames);
-            else
-                plugin->processReplacing(i, o, frames);
-            EXPECT_TRUE(out == Stereo(4, 7.0f, 9.0f));
-            EXPECT_TRUE(in == Stereo(4, 1.0f, 2.0f));
-        }
-    }
-    EXPECT_TRUE(render(*plugin, next) == render(*untouched, next)) << "the histories carry on";
 }
 
 TEST_P(ProcessingTest, InPlaceAndCrossedBuffersGiveTheSameResult)

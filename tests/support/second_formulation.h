@@ -1,8 +1,10 @@
-// A second formulation of the band-split processing, written for the tests
-// from the processing rules alone: each chain runs stage by stage over the
+// The tests' second formulation of the band-split processing, written from
+// the processing rules alone: each chain runs stage by stage over the
 // whole block (the plug-in runs frame by frame), with the same rounding
 // points. Its designs call the same maths library as the plug-in (sin, cos,
 // pow, sqrt), so agreement in the last bit rests on sharing that library.
+// The comparison tests, the kernel tests (section by section) and the
+// goldens all hold the plug-in against it.
 //
 // It computes in the test program's IEEE environment and applies the
 // processing's flush rules itself, in software: a float operand below the
@@ -20,13 +22,27 @@
 namespace reference {
 
 // The rules' constants, named once; each has a test of its own.
-constexpr double kRate = 44100.0;             // every design, whatever the host's rate
-constexpr double kMaxDesignFraction = 0.49;   // design frequencies stop at this fraction of kRate
-constexpr double kMinShelfGainDb = -120.0;    // edition 3's shelf gain stops here
-constexpr double kTwoPi = 6.283185307179586;  // 2 times the double nearest pi, exactly
+constexpr double kRate = 44100.0;                    // every design, whatever the host's rate
+constexpr double kMaxDesignFraction = 0.49;          // design frequencies stop at this fraction of kRate
+constexpr double kMinShelfGainDb = -120.0;           // edition 3's shelf gain stops here
+constexpr double kTwoPi = 6.283185307179586;         // 2 times the double nearest pi, exactly
+constexpr double kLowCutFloorBelow = 0.05477225575;  // a low cut host value below this stores the floor
+constexpr float kLowCutFloor = 0.003f;
+constexpr float kHighCutFloor = 0.25f;
+
+// How many values the flush rules have changed on this thread. A result
+// computed while it stays put does not depend on how an environment treats
+// subnormal numbers (the goldens must not).
+inline thread_local unsigned long flushes = 0;
 
 // A float as the processing reads it.
-inline float operand(float x) { return std::fabs(x) < FLT_MIN ? (std::signbit(x) ? -0.0f : 0.0f) : x; }
+inline float operand(float x)
+{
+    if (!(std::fabs(x) < FLT_MIN) || x == 0.0f)
+        return x;
+    ++flushes;
+    return std::signbit(x) ? -0.0f : 0.0f;
+}
 
 // A double rounded to float as the processing rounds it. Scaled by 2^64 the
 // rounding happens in the normal range, with the precision (24 bits) that an
@@ -35,8 +51,10 @@ inline float rounded(double x)
 {
     if (std::fabs(x) < 0x1p-100) {
         const float scaled = static_cast<float>(x * 0x1p64);  // the one rounding
-        if (std::fabs(scaled) < 0x1p-62f)                     // below FLT_MIN after rounding
+        if (std::fabs(scaled) < 0x1p-62f) {                   // below FLT_MIN after rounding
+            flushes += x != 0.0;
             return std::signbit(x) ? -0.0f : 0.0f;
+        }
         return scaled * 0x1p-64f;
     }
     return static_cast<float>(x);
@@ -55,6 +73,17 @@ struct Controls {
     float highGain = 1.0f;
     float output = 0.5f;
 };
+
+// The stored controls that host values give (the same fields, each a host
+// value): the low cut keeps the square of its value or its floor, the high
+// cut never goes below its floor, the others keep the value.
+inline Controls stored(const Controls& host)
+{
+    Controls c = host;
+    c.lowCut = static_cast<double>(host.lowCut) < kLowCutFloorBelow ? kLowCutFloor : host.lowCut * host.lowCut;
+    c.highCut = host.highCut < kHighCutFloor ? kHighCutFloor : host.highCut;
+    return c;
+}
 
 struct Section {
     float b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 #include "test_signal.h"
 
@@ -96,10 +97,7 @@ Seen run(const Edition& edition, const Scenario& scenario, int block, unsigned h
         return seen;
     plugin->resume();
     Signal signal(static_cast<std::uint32_t>(edition.number * 1000 + block));
-    std::vector<float> left(static_cast<std::size_t>(block)), right(left.size());
-    std::vector<float> outLeft(left.size()), outRight(left.size());
-    float* in[2] = {left.data(), right.data()};
-    float* out[2] = {outLeft.data(), outRight.data()};
+    lumeno_test::Stereo input(static_cast<std::size_t>(block)), out;
 
     const long long leadFrames = kRate;
     const long long total = leadFrames + static_cast<long long>(kTailSeconds) * kRate;
@@ -110,34 +108,34 @@ Seen run(const Edition& edition, const Scenario& scenario, int block, unsigned h
             const long long frame = at + i;
             const auto n = static_cast<std::size_t>(i);
             if (frame < leadFrames && scenario.lead == Lead::Noise) {
-                left[n] = signal.fullScale();
-                right[n] = signal.fullScale();
+                input.left[n] = signal.fullScale();
+                input.right[n] = signal.fullScale();
             } else if (frame >= leadFrames && scenario.tail == Tail::Subnormals) {
-                left[n] = signal.subnormal();
-                right[n] = signal.subnormal();
+                input.left[n] = signal.subnormal();
+                input.right[n] = signal.subnormal();
             } else {
-                left[n] = right[n] = frame == 0 ? 1.0f : 0.0f;  // the impulse, else silence
+                input.left[n] = input.right[n] = frame == 0 ? 1.0f : 0.0f;  // the impulse, else silence
             }
         }
 #if defined(LUMENO_TEST_X86)
         _mm_setcsr(hostState);  // the host's state, its flags clear
-        plugin->processReplacing(in, out, frames);
+        out = lumeno_test::processBlock(*plugin, input, 0, frames);
         const unsigned back = _mm_getcsr();
         _mm_setcsr(0x1F80);
         seen.callsThatChangedTheHostState += (back & ~kStatusBits) != hostState;
         seen.blocksWithDenormalFlag += (back & kDenormalFlag) != 0;
 #else
         (void)hostState;
-        plugin->processReplacing(in, out, frames);
+        out = lumeno_test::processBlock(*plugin, input, 0, frames);
 #endif
         for (int i = 0; i < frames; ++i) {
             const long long frame = at + i;
             const auto n = static_cast<std::size_t>(i);
-            if (frame < leadFrames || (outLeft[n] == 0.0f && outRight[n] == 0.0f))
+            if (frame < leadFrames || (out.left[n] == 0.0f && out.right[n] == 0.0f))
                 continue;
             seen.lastNonZero = frame - leadFrames;
             if (frame >= silentFrom)
-                seen.nonZeroWhenSilent += (outLeft[n] != 0.0f) + (outRight[n] != 0.0f);
+                seen.nonZeroWhenSilent += (out.left[n] != 0.0f) + (out.right[n] != 0.0f);
         }
     }
     return seen;
