@@ -48,7 +48,7 @@ for reference in "$work"/x86_64-off/*.bits; do
     done
     files=$((files + 1))
 done
-[ "$files" -eq 9 ] || { echo "aarch64: $files comparison files, 9 expected" >&2; exit 1; }
+[ "$files" -eq 12 ] || { echo "aarch64: $files comparison files, 12 expected" >&2; exit 1; }
 lumeno_log "aarch64: $files sessions the same bits on both targets, flush-to-zero on and off ($((SECONDS - compared)) s)"
 
 # The release ZIP, and the Debian packages for arm64 (made and checked here;

@@ -7,7 +7,8 @@
 //
 // on: the host runs with flush-to-zero around every call (FTZ and DAZ on
 // x86, FPCR.FZ on AArch64); off: at the IEEE defaults. Neither may change a
-// bit. Writes OUTDIR/<format>-edition<N>.bits for vst2, vst3 and lv2.
+// bit. Writes OUTDIR/<format>-edition<N>.bits for vst2, vst3 (32-bit and
+// 64-bit samples, vst3-64) and lv2.
 //
 // A session is the edition's golden case, then a long seeded stream: noise
 // at full scale and far below it, subnormal input, silence long enough for
@@ -192,6 +193,10 @@ Session randomSession(int edition)
             s.steps.push_back({{{e.index.output, output}}, 16});
         }
     }
+    // The smallest normal float in both channels (the 64-bit VST3 blocks
+    // bring it as the double just below it).
+    appendFrames(s.input, 64, 0x1p-126f, -0x1p-126f);
+    s.steps.push_back({{}, 64});
     // And the random mix once more, from running histories.
     const std::size_t before = s.input.frames();
     appendNoise(s.input, 12000, ++seed, 0.25f);
@@ -243,7 +248,11 @@ private:
 };
 
 // Changes go into the next block's queues at offset 0, as the normalized
-// value of the host value (VST3 controls take 0 .. 1).
+// value of the host value (VST3 controls take 0 .. 1). With kDoubles the
+// blocks are 64-bit samples: each input widened, except that the smallest
+// normal float comes as the double just below it, 2^-126 (1 - 2^-30), which
+// the plug-in's rounding to float must bring back up to 2^-126.
+template <bool kDoubles>
 class Vst3 final : public Format {
 public:
     explicit Vst3(int edition, bool flush) : flush_(flush)
@@ -254,7 +263,7 @@ public:
                                          error);
         if (module_)
             instance_ = vst3host::Instance::create(*module_, lumeno_vst3_test::expectedClassId(edition), &host_, error);
-        if (instance_ && !instance_->startProcessing(4096))
+        if (instance_ && !instance_->startProcessing(4096, 44100.0, kDoubles ? vst3::kSample64 : vst3::kSample32))
             instance_.reset();
     }
     ~Vst3() override
@@ -273,11 +282,36 @@ public:
         for (const Setting& s : pending_)
             changes.add(static_cast<vst3::ParamID>(s.index), 0, static_cast<double>(s.value));
         pending_.clear();
-        HostCall call(flush_);
-        instance_->process(inL, inR, outL, outR, frames, &changes);
+        if (!kDoubles) {
+            HostCall call(flush_);
+            instance_->process(inL, inR, outL, outR, frames, &changes);
+            return;
+        }
+        const std::size_t n = frames > 0 ? static_cast<std::size_t>(frames) : 0;
+        std::vector<double> l(n), r(n), ol(n), or_(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            l[i] = widened(inL[i]);
+            r[i] = widened(inR[i]);
+        }
+        {
+            HostCall call(flush_);
+            instance_->process(l.data(), r.data(), ol.data(), or_.data(), frames, &changes);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            outL[i] = static_cast<float>(ol[i]);  // float results widened: exact
+            outR[i] = static_cast<float>(or_[i]);
+        }
     }
 
 private:
+    static double widened(float sample)
+    {
+        constexpr double kBelowMinNormal = 0x1p-126 * (1.0 - 0x1p-30);
+        if (sample == 0x1p-126f || sample == -0x1p-126f)
+            return sample > 0.0f ? kBelowMinNormal : -kBelowMinNormal;
+        return sample;
+    }
+
     bool flush_;
     vst3host::HostApplication host_;
     std::unique_ptr<vst3host::Module> module_;
@@ -410,7 +444,8 @@ int main(int argc, char** argv)
     bool ok = true;
     for (int edition = 1; edition <= 3; ++edition) {
         ok = renderFormat<Vst2>("vst2", edition, flush, folder) && ok;
-        ok = renderFormat<Vst3>("vst3", edition, flush, folder) && ok;
+        ok = renderFormat<Vst3<false>>("vst3", edition, flush, folder) && ok;
+        ok = renderFormat<Vst3<true>>("vst3-64", edition, flush, folder) && ok;
         ok = renderFormat<Lv2>("lv2", edition, flush, folder) && ok;
     }
     return ok ? 0 : 1;
