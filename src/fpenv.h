@@ -105,7 +105,8 @@ inline std::uint64_t readFpcr()
     return fpcr;
 }
 
-// Volatile and a memory clobber: no floating-point work moves across it.
+// Volatile, with a memory clobber: it stays in place, and no load or store
+// moves across it.
 inline void writeFpcr(std::uint64_t fpcr) { __asm__ volatile("msr fpcr, %0" : : "r"(fpcr) : "memory"); }
 
 // Sets FPCR to kFpcr for its lifetime, writing it only when the host's
