@@ -2,8 +2,9 @@
 #   lumeno-plugins_<version>_<arch>.deb  whatever the component "plugins"
 #                                        installs: the VST2 editions in
 #                                        /usr/lib/vst/lumeno/edition{1,2,3}/,
-#                                        the LV2 bundles in /usr/lib/lv2 and
-#                                        the VST3 bundles in /usr/lib/vst3
+#                                        the LV2 bundles in /usr/lib/lv2, the
+#                                        VST3 bundles in /usr/lib/vst3 and the
+#                                        CLAP files in /usr/lib/clap
 #   lumeno-render_<version>_<arch>.deb   the component "render": the program
 #                                        and its manual page
 # <arch> is LUMENO_DEB_ARCH (cmake/Platform.cmake): amd64, i386 or arm64. The
@@ -75,7 +76,7 @@ gains for the two bands and an output level; 3 has shelving filters.
 The VST2 editions are installed in /usr/lib/vst/lumeno (one folder each,
 since editions 1 and 2 share a file name), where Linux hosts look for VST2
 plug-ins; LV2 and VST3 bundles, where built, in /usr/lib/lv2 and
-/usr/lib/vst3.")
+/usr/lib/vst3; the CLAP plug-ins in /usr/lib/clap.")
 
 set(CPACK_DEBIAN_RENDER_PACKAGE_NAME lumeno-render)
 set(CPACK_DEBIAN_RENDER_PACKAGE_SECTION sound)

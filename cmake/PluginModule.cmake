@@ -57,7 +57,11 @@ function(lumeno_install_plugin_module target)
   if(NOT suffix)
     set(suffix ${LUMENO_MODULE_SUFFIX})
   endif()
-  lumeno_package_file(${arg_PACKAGE_DESTINATION}/${name}${suffix})
+  if(arg_PACKAGE_DESTINATION STREQUAL ".")
+    lumeno_package_file(${name}${suffix})
+  else()
+    lumeno_package_file(${arg_PACKAGE_DESTINATION}/${name}${suffix})
+  endif()
 endfunction()
 
 # binutils' strip stamps a PE file with the current time unless

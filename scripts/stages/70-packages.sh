@@ -49,6 +49,10 @@ check_package() {
         for file in $(grep '^edition' "$build/package-contents.txt"); do
             installed_paths "$deb" | grep -qx "/usr/lib/vst/lumeno/$file" || fail "$deb lacks /usr/lib/vst/lumeno/$file"
         done
+        for edition in 1 2 3; do
+            installed_paths "$deb" | grep -qx "/usr/lib/clap/Lumeno-edition$edition.clap" ||
+                fail "$deb lacks /usr/lib/clap/Lumeno-edition$edition.clap"
+        done
         # The plug-ins need nothing but the C library.
         [ "$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g')" = libc6 ] ||
             fail "$name depends on $(dpkg-deb -f "$deb" Depends); only libc6 expected"
@@ -124,7 +128,7 @@ install_check_remove() {
     lumeno_log "packages: removing the $arch packages"
     as_root dpkg -r "${packages[@]}" >/dev/null
     leftover=$( (installed_paths "$plugins"; installed_paths "$render") | sort -u | while read -r path; do
-        case $path in /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/doc | /usr/share/man | /usr/share/man/man1 | /usr/lib/vst | /usr/lib/lv2 | /usr/lib/vst3) ;;
+        case $path in /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/doc | /usr/share/man | /usr/share/man/man1 | /usr/lib/vst | /usr/lib/lv2 | /usr/lib/vst3 | /usr/lib/clap) ;;
         *) if [ -e "$path" ]; then echo "$path"; fi ;;
         esac
     done)

@@ -67,34 +67,6 @@ Uid classId(vst3host::Module& m)
     return id;
 }
 
-// A normalized value as a host might send it: mostly the awkward ones.
-double hostDouble(ByteReader& in)
-{
-    const std::uint8_t choice = in.byte();
-    if (choice < 64)
-        return static_cast<double>(in.hostFloat());
-    if (choice < 128) {
-        const std::uint64_t bits = in.u64();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    static const double kAwkward[] = {0.0,
-                                      -0.0,
-                                      1.0,
-                                      0.5,
-                                      0.1,
-                                      1.0 + 1e-16,
-                                      -1e-300,
-                                      1e300,
-                                      3.4e38,
-                                      3.5e38,
-                                      std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::denorm_min()};
-    return kAwkward[choice % (sizeof kAwkward / sizeof kAwkward[0])];
-}
-
 ParamID paramId(ByteReader& in, int numParams)
 {
     const std::int32_t index = in.parameterIndex(numParams);
@@ -134,7 +106,7 @@ public:
                 setStateOfRecord();
                 break;
             case 2:
-                instance_->controller()->setParamNormalized(paramId(in_, numParams_), hostDouble(in_));
+                instance_->controller()->setParamNormalized(paramId(in_, numParams_), in_.hostDouble());
                 break;
             case 3:
                 text();
@@ -169,24 +141,10 @@ private:
             fail("a refused state changed the values");
     }
 
-    // "LMV3", version, edition and count as the fuzzer chooses, then values.
+    // A record of the right shape, its fields as the fuzzer chooses.
     void setStateOfRecord()
     {
-        std::vector<std::uint8_t> bytes = {'L', 'M', 'V', '3'};
-        auto put = [&bytes](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        };
-        put(in_.byte() < 200 ? 1u : in_.u32());
-        put(in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_ == 3 ? 1 : 2 + (in_.byte() & 1)) : in_.u32());
-        const std::uint32_t count = in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_) : in_.byte() % 9;
-        put(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const float v = in_.hostFloat();
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            put(bits);
-        }
+        const std::vector<std::uint8_t> bytes = in_.stateRecord(numParams_);
         vst3host::MemoryStream stream(bytes);
         const auto before = savedState(*instance_);
         if (instance_->controller()->setComponentState(&stream) != kResultOk && savedState(*instance_) != before)
@@ -197,7 +155,7 @@ private:
     {
         String128 out;
         std::memset(out, 0x5A, sizeof out);
-        if (instance_->controller()->getParamStringByValue(paramId(in_, numParams_), hostDouble(in_), out) ==
+        if (instance_->controller()->getParamStringByValue(paramId(in_, numParams_), in_.hostDouble(), out) ==
             kResultOk) {
             if (std::find(out, out + 128, 0) == out + 128)
                 fail("a display text without a terminator");
@@ -219,7 +177,7 @@ private:
                 const std::uint8_t where = in_.byte();
                 const int32 offset =
                     where < 200 ? static_cast<int32>(where) * frames / 200 : static_cast<int32>(in_.u32());
-                changes.add(id, offset, hostDouble(in_));
+                changes.add(id, offset, in_.hostDouble());
             }
         }
         // Four buffers of the block's sample size, each exactly the block long.
