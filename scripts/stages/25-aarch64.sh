@@ -17,8 +17,9 @@ need_packages clang libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross libgcc-12
     binutils-aarch64-linux-gnu qemu-user libsndfile1-dev:arm64 help2man dpkg-dev lintian
 lumeno_log "aarch64: packages ready in $((SECONDS - started)) s"
 
-# The whole suite: unit, plug-in, golden, LV2 library, VST3 host, renderer,
-# thread and fuzz-corpus tests; the real-host tests are x86-64 programs.
+# The whole suite: unit, VST2 module, golden, LV2 library, VST3 and CLAP
+# host, renderer, thread and fuzz-corpus tests; the real-host tests are
+# x86-64 programs.
 built=$SECONDS
 build_and_test_preset aarch64
 lumeno_log "aarch64: built and tested in $((SECONDS - built)) s"
@@ -28,7 +29,8 @@ fused=$(find build/aarch64/plugins build/aarch64/lv2-bundles -name '*.so' -exec 
     grep -cE '\s(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\s' || true)
 [ "$fused" -eq 0 ] || { echo "aarch64: $fused fused multiply-adds in the modules" >&2; exit 1; }
 
-# The same session through each format's module of both targets.
+# The same session through each format's module of both targets (VST2, VST3
+# with 32-bit and 64-bit samples, LV2, CLAP; three editions each).
 compared=$SECONDS
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$(stage_jobs)" --target stream_render
@@ -48,7 +50,7 @@ for reference in "$work"/x86_64-off/*.bits; do
     done
     files=$((files + 1))
 done
-[ "$files" -eq 12 ] || { echo "aarch64: $files comparison files, 12 expected" >&2; exit 1; }
+[ "$files" -eq 15 ] || { echo "aarch64: $files comparison files, 15 expected" >&2; exit 1; }
 lumeno_log "aarch64: $files sessions the same bits on both targets, flush-to-zero on and off ($((SECONDS - compared)) s)"
 
 # The release ZIP, and the Debian packages for arm64 (made and checked here;

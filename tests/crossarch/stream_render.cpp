@@ -8,7 +8,7 @@
 // on: the host runs with flush-to-zero around every call (FTZ and DAZ on
 // x86, FPCR.FZ on AArch64); off: at the IEEE defaults. Neither may change a
 // bit. Writes OUTDIR/<format>-edition<N>.bits for vst2, vst3 (32-bit and
-// 64-bit samples, vst3-64) and lv2.
+// 64-bit samples, vst3-64), lv2 and clap.
 //
 // A session is the edition's golden case, then a long seeded stream: noise
 // at full scale and far below it, subnormal input, silence long enough for
@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "clap_editions.h"
+#include "clap_host.h"
 #include "golden_case.h"
 #include "lv2_library.h"
 #include "plugin_under_test.h"
@@ -206,6 +208,18 @@ Session randomSession(int edition)
 
 // ---------------------------------------------------------------- the formats
 
+// A float as a host that keeps doubles hands it over: itself, except that
+// the smallest normal float comes as the double just below it, 2^-126
+// (1 - 2^-30), which the plug-in's rounding to float must bring back up to
+// 2^-126 (inside a processing call, under its flush-to-zero).
+double asHostDouble(float value)
+{
+    constexpr double kBelowMinNormal = 0x1p-126 * (1.0 - 0x1p-30);
+    if (value == 0x1p-126f || value == -0x1p-126f)
+        return value > 0.0f ? kBelowMinNormal : -kBelowMinNormal;
+    return value;
+}
+
 class Format {
 public:
     virtual ~Format() = default;
@@ -248,10 +262,8 @@ private:
 };
 
 // Changes go into the next block's queues at offset 0, as the normalized
-// value of the host value (VST3 controls take 0 .. 1). With kDoubles the
-// blocks are 64-bit samples: each input widened, except that the smallest
-// normal float comes as the double just below it, 2^-126 (1 - 2^-30), which
-// the plug-in's rounding to float must bring back up to 2^-126.
+// value of the host value (VST3 controls take 0 .. 1), asHostDouble. With
+// kDoubles the blocks are 64-bit samples, each input asHostDouble.
 template <bool kDoubles>
 class Vst3 final : public Format {
 public:
@@ -280,7 +292,7 @@ public:
     {
         vst3host::ParameterChanges changes;
         for (const Setting& s : pending_)
-            changes.add(static_cast<vst3::ParamID>(s.index), 0, static_cast<double>(s.value));
+            changes.add(static_cast<vst3::ParamID>(s.index), 0, asHostDouble(s.value));
         pending_.clear();
         if (!kDoubles) {
             HostCall call(flush_);
@@ -290,8 +302,8 @@ public:
         const std::size_t n = frames > 0 ? static_cast<std::size_t>(frames) : 0;
         std::vector<double> l(n), r(n), ol(n), or_(n);
         for (std::size_t i = 0; i < n; ++i) {
-            l[i] = widened(inL[i]);
-            r[i] = widened(inR[i]);
+            l[i] = asHostDouble(inL[i]);
+            r[i] = asHostDouble(inR[i]);
         }
         {
             HostCall call(flush_);
@@ -304,18 +316,55 @@ public:
     }
 
 private:
-    static double widened(float sample)
-    {
-        constexpr double kBelowMinNormal = 0x1p-126 * (1.0 - 0x1p-30);
-        if (sample == 0x1p-126f || sample == -0x1p-126f)
-            return sample > 0.0f ? kBelowMinNormal : -kBelowMinNormal;
-        return sample;
-    }
-
     bool flush_;
     vst3host::HostApplication host_;
     std::unique_ptr<vst3host::Module> module_;
     std::unique_ptr<vst3host::Instance> instance_;
+    std::vector<Setting> pending_;
+};
+
+// Parameter events at time 0 of the next block, the plain value (CLAP
+// controls take 0 .. 1) asHostDouble.
+class Clap final : public Format {
+public:
+    explicit Clap(int edition, bool flush) : flush_(flush)
+    {
+        const lumeno_clap_test::Edition& e = lumeno_clap_test::allEditions()[static_cast<std::size_t>(edition - 1)];
+        std::string error;
+        HostCall call(flush_);
+        module_ = claphost::Module::open(e.path, error);
+        if (module_ && module_->init())
+            instance_ = claphost::Instance::create(*module_, host_, e.id, error);
+        if (instance_ && !instance_->start(44100.0, 4096))
+            instance_.reset();
+    }
+    ~Clap() override
+    {
+        HostCall call(flush_);
+        if (instance_)
+            instance_->close();
+        instance_.reset();
+        if (module_)
+            module_->deinit();
+        module_.reset();
+    }
+    bool ok() const { return instance_ != nullptr; }
+    void set(int index, float hostValue) override { pending_.push_back({index, hostValue}); }
+    void process(float* inL, float* inR, float* outL, float* outR, int frames) override
+    {
+        claphost::EventList events;
+        for (const Setting& s : pending_)
+            events.add(0, static_cast<clap::clap_id>(s.index), asHostDouble(s.value));
+        pending_.clear();
+        HostCall call(flush_);
+        instance_->process(inL, inR, outL, outR, frames > 0 ? static_cast<std::uint32_t>(frames) : 0, &events);
+    }
+
+private:
+    bool flush_;
+    claphost::Host host_;
+    std::unique_ptr<claphost::Module> module_;
+    std::unique_ptr<claphost::Instance> instance_;
     std::vector<Setting> pending_;
 };
 
@@ -447,6 +496,7 @@ int main(int argc, char** argv)
         ok = renderFormat<Vst3<false>>("vst3", edition, flush, folder) && ok;
         ok = renderFormat<Vst3<true>>("vst3-64", edition, flush, folder) && ok;
         ok = renderFormat<Lv2>("lv2", edition, flush, folder) && ok;
+        ok = renderFormat<Clap>("clap", edition, flush, folder) && ok;
     }
     return ok ? 0 : 1;
 }
