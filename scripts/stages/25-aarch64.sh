@@ -25,7 +25,8 @@ build_and_test_preset aarch64
 lumeno_log "aarch64: built and tested in $((SECONDS - built)) s"
 # No fused multiply-add in any module: clang contracts by default on AArch64,
 # and a fused step rounds once where the x86 build rounds twice.
-fused=$(find build/aarch64/plugins build/aarch64/lv2-bundles -name '*.so' -exec aarch64-linux-gnu-objdump -d {} + |
+fused=$(find build/aarch64/plugins build/aarch64/lv2-bundles \( -name '*.so' -o -name '*.clap' \) -type f \
+    -exec aarch64-linux-gnu-objdump -d {} + |
     grep -cE '\s(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\s' || true)
 [ "$fused" -eq 0 ] || { echo "aarch64: $fused fused multiply-adds in the modules" >&2; exit 1; }
 
@@ -67,7 +68,7 @@ for name in lumeno-plugins lumeno-render; do
     dpkg-deb -x "$deb" "$work/$name"
     while IFS= read -r module; do
         readelf -h "$module" | grep -q 'Machine: *AArch64' || { echo "$deb: $module is not AArch64 code" >&2; exit 1; }
-    done < <(find "$work/$name" \( -name '*.so' -o -name lumeno-render \) -type f)
+    done < <(find "$work/$name" \( -name '*.so' -o -name '*.clap' -o -name lumeno-render \) -type f)
     lintian --fail-on error "$deb"
 done
 for file in $(grep '^edition' build/aarch64/package-contents.txt); do
