@@ -5,6 +5,7 @@
 
 #include "engine.h"
 #include "event_cursor.h"
+#include "float_rounding.h"
 #include "fpenv.h"
 #include "host_entry.h"
 #include "streams.h"
@@ -50,7 +51,8 @@ bool hostValueOf(double value, float& hostValue)
     if (value != value)
         return false;
     const double inRange = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
-    hostValue = static_cast<float>(inRange);  // the float a VST2 host's control holds
+    // The float a VST2 host's control holds (processing calls apply events too).
+    hostValue = lumeno_fpenv::roundToFloat(inRange);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "audio_buffers.h"
 #include "change_cursor.h"
+#include "float_rounding.h"
 #include "fpenv.h"
 #include "state.h"
 #include "streams.h"
@@ -24,7 +25,8 @@ bool hostValueOf(ParamValue normalized, float& hostValue)
     if (normalized != normalized)
         return false;
     const ParamValue inRange = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
-    hostValue = static_cast<float>(inRange);  // the float a host's control holds
+    // The float a host's control holds (processing calls apply changes too).
+    hostValue = lumeno_fpenv::roundToFloat(inRange);
     return true;
 }
 

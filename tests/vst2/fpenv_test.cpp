@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "plugin_under_test.h"
@@ -19,6 +21,8 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #define LUMENO_TEST_X86 1
+#elif defined(__aarch64__)
+#define LUMENO_TEST_AARCH64 1
 #endif
 
 namespace {
@@ -78,6 +82,107 @@ const HostFpEnv kHostEnvironments[] = {
     {"AllAtOnce", {0x1F80 | 0x8000 | 0x0040 | 0x6000, 0x007F | 0x0C00}},
 };
 
+// The control bits come back as the host set them, and a flag the host had
+// raised stays raised.
+bool givesBack(const FpState& back, const FpState& host)
+{
+    return (back.mxcsr & ~kMxcsrStatusBits) == (host.mxcsr & ~kMxcsrStatusBits) &&
+           (back.mxcsr & host.mxcsr & kMxcsrStatusBits) == (host.mxcsr & kMxcsrStatusBits) &&
+           back.x87Control == host.x87Control;
+}
+
+bool isDefaultState(const FpState& state)
+{
+    return (state.mxcsr & ~kMxcsrStatusBits) == kDefaultState.mxcsr && state.x87Control == kDefaultState.x87Control;
+}
+
+FpState withInexactRaised(FpState state)
+{
+    state.mxcsr |= kMxcsrInexactFlag;
+    return state;
+}
+
+std::string describe(const FpState& state)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "MXCSR 0x%04X, x87 control 0x%04X", state.mxcsr, state.x87Control);
+    return text;
+}
+
+constexpr FpState kFlushingHost = {0x1F80 | 0x8000 | 0x0040, 0x037F};
+
+#elif defined(LUMENO_TEST_AARCH64)
+
+// FPCR holds the controls: FZ (bit 24), DN (bit 25, default NaN), RMode
+// (bits 22-23: 01 toward plus, 10 toward minus infinity, 11 toward zero).
+// FPSR holds the cumulative exception flags (IXC, inexact, is bit 4).
+struct FpState {
+    std::uint64_t fpcr;
+    std::uint64_t fpsr;
+};
+
+FpState readFpState()
+{
+    FpState state{};
+    __asm__ volatile("mrs %0, fpcr" : "=r"(state.fpcr) : : "memory");
+    __asm__ volatile("mrs %0, fpsr" : "=r"(state.fpsr) : : "memory");
+    return state;
+}
+
+void writeFpState(const FpState& state)
+{
+    __asm__ volatile("msr fpcr, %0" : : "r"(state.fpcr) : "memory");
+    __asm__ volatile("msr fpsr, %0" : : "r"(state.fpsr) : "memory");
+}
+
+constexpr std::uint64_t kFz = std::uint64_t{1} << 24;
+constexpr std::uint64_t kDn = std::uint64_t{1} << 25;
+constexpr std::uint64_t kRoundUp = std::uint64_t{1} << 22;
+constexpr std::uint64_t kRoundDown = std::uint64_t{2} << 22;
+constexpr std::uint64_t kRoundTowardZero = std::uint64_t{3} << 22;
+constexpr std::uint64_t kInexactFlag = 0x10;
+constexpr FpState kDefaultState = {0, 0};
+
+struct HostFpEnv {
+    const char* name;
+    FpState state;
+};
+
+const HostFpEnv kHostEnvironments[] = {
+    {"FlushToZero", {kFz, 0}},      {"RoundTowardZero", {kRoundTowardZero, 0}},
+    {"RoundDown", {kRoundDown, 0}}, {"RoundUp", {kRoundUp, 0}},
+    {"DefaultNaN", {kDn, 0}},       {"AllAtOnce", {kFz | kDn | kRoundTowardZero, 0}},
+};
+
+// FPCR comes back exactly as the host set it, and a flag the host had raised
+// stays raised.
+bool givesBack(const FpState& back, const FpState& host)
+{
+    return back.fpcr == host.fpcr && (back.fpsr & host.fpsr) == host.fpsr;
+}
+
+bool isDefaultState(const FpState& state) { return state.fpcr == kDefaultState.fpcr; }
+
+FpState withInexactRaised(FpState state)
+{
+    state.fpsr |= kInexactFlag;
+    return state;
+}
+
+std::string describe(const FpState& state)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "FPCR 0x%08llX, FPSR 0x%08llX", static_cast<unsigned long long>(state.fpcr),
+                  static_cast<unsigned long long>(state.fpsr));
+    return text;
+}
+
+constexpr FpState kFlushingHost = {kFz, 0};
+
+#endif
+
+#if defined(LUMENO_TEST_X86) || defined(LUMENO_TEST_AARCH64)
+
 void PrintTo(const HostFpEnv& env, std::ostream* os) { *os << env.name; }
 
 // Everything one scenario gives back to the host, compared bit for bit.
@@ -115,20 +220,8 @@ private:
     void check(const FpState& back)
     {
         ++calls_;
-        // The control bits come back as the host set them, and a flag the
-        // host had raised stays raised.
-        const bool same = (back.mxcsr & ~kMxcsrStatusBits) == (env_.mxcsr & ~kMxcsrStatusBits) &&
-                          (back.mxcsr & env_.mxcsr & kMxcsrStatusBits) == (env_.mxcsr & kMxcsrStatusBits) &&
-                          back.x87Control == env_.x87Control;
-        if (!same && firstMismatch_.empty())
-            firstMismatch_ = "call " + std::to_string(calls_) + " gave back MXCSR " + hex(back.mxcsr) +
-                             ", x87 control " + hex(back.x87Control);
-    }
-    static std::string hex(unsigned value)
-    {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%04X", value);
-        return text;
+        if (!givesBack(back, env_) && firstMismatch_.empty())
+            firstMismatch_ = "call " + std::to_string(calls_) + " gave back " + describe(back);
     }
 
     FpState env_;
@@ -193,16 +286,13 @@ TEST_P(HostFpEnvTest, ComputesAsInTheDefaultStateAndRestoresTheHost)
 {
     const Edition& edition = std::get<0>(GetParam());
     const HostFpEnv& env = std::get<1>(GetParam());
-    ASSERT_EQ(readFpState().mxcsr & ~kMxcsrStatusBits, kDefaultState.mxcsr);
-    ASSERT_EQ(readFpState().x87Control, kDefaultState.x87Control);
+    ASSERT_TRUE(isDefaultState(readFpState())) << describe(readFpState());
 
     Host plainHost(kDefaultState);
     const Observation expected = runScenario(edition, plainHost);
     ASSERT_FALSE(expected.values.empty());
 
-    FpState hostile = env.state;
-    hostile.mxcsr |= kMxcsrInexactFlag;
-    Host hostileHost(hostile);
+    Host hostileHost(withInexactRaised(env.state));
     const Observation seen = runScenario(edition, hostileHost);
 
     EXPECT_EQ(seen.texts, expected.texts);
@@ -243,7 +333,6 @@ const SubnormalText kSubnormalTexts[] = {
 
 TEST(SubnormalControlText, IsTheTextOfTheSubnormalValue)
 {
-    constexpr FpState kFlushingHost = {0x1F80 | 0x8000 | 0x0040, 0x037F};
     for (const SubnormalText& c : kSubnormalTexts) {
         SCOPED_TRACE("edition " + std::to_string(c.edition) + ", parameter " + std::to_string(c.index));
         for (const FpState& state : {kDefaultState, kFlushingHost}) {
@@ -261,8 +350,90 @@ TEST(SubnormalControlText, IsTheTextOfTheSubnormalValue)
 
 #else
 
-TEST(HostFpEnvTest, NeedsAnX86Target) { GTEST_SKIP() << "the host states tested here are MXCSR and x87 states"; }
+TEST(HostFpEnvTest, NeedsAnX86OrAArch64Target)
+{
+    GTEST_SKIP() << "the host states tested here are x86 and AArch64 states";
+}
 
 #endif
+
+// Two cases at the edge of the floating-point rules, through the built
+// module on every target, the host at its default state.
+
+// One block of frames with the same left and right sample, through edition
+// number's defaults with the parameters given: the outputs' bit patterns.
+std::vector<std::uint32_t> constantBlock(int number, const std::vector<std::pair<VstInt32, float>>& parameters,
+                                         float left, float right)
+{
+    auto plugin = createInstance(lumeno_test::edition(number));
+    if (!plugin)
+        return {};
+    for (const auto& [index, value] : parameters)
+        plugin->setParameter(index, value);
+    constexpr int kFrames = 16;  // the first frames one by one, the later ones in pairs
+    std::vector<float> inL(kFrames, left), inR(kFrames, right), outL(kFrames), outR(kFrames);
+    float* in[2] = {inL.data(), inR.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    plugin->processReplacing(in, out, kFrames);
+    std::vector<std::uint32_t> bits;
+    for (int f = 0; f < kFrames; ++f) {
+        bits.push_back(bitsOf(outL[static_cast<std::size_t>(f)]));
+        bits.push_back(bitsOf(outR[static_cast<std::size_t>(f)]));
+    }
+    return bits;
+}
+
+// The mix's last rounding, just below the normal range. With right = -left
+// the mid is 0, so edition 2 gives side x output, rounded once: side =
+// 2^-125 (1 + 2^-23) and output = 0.5 - 2^-24 = 2^-1 (1 - 2^-23) make
+// 2^-126 (1 - 2^-46), which is below 2^-126 but rounds to 2^-126 itself.
+// Flush-to-zero that judges after rounding (x86's) keeps it; AArch64's FZ,
+// which judges before, would give 0, and the ARM build puts it back.
+TEST(FlushBoundary, AResultThatRoundsUpToTheSmallestNormalFloatIsKept)
+{
+    const float left = 0x1.000002p-126f;
+    const std::vector<std::uint32_t> bits = constantBlock(2, {{5, 0.5f - 0x1p-24f}}, left, -left);
+    ASSERT_FALSE(bits.empty());
+    for (std::size_t i = 0; i < bits.size(); i += 2) {
+        EXPECT_EQ(bits[i], 0x00800000u) << "frame " << i / 2 << ", left";
+        EXPECT_EQ(bits[i + 1], 0x80800000u) << "frame " << i / 2 << ", right";
+    }
+}
+
+// A NaN the processing makes itself (an infinity in both channels: the side
+// is inf - inf) is the CPU's default NaN, which differs by its sign bit:
+// x86's is 0xFFC00000, AArch64's 0x7FC00000. This is the one way in which
+// the targets' outputs differ.
+#if defined(__aarch64__)
+constexpr std::uint32_t kDefaultNaN = 0x7FC00000u;
+#else
+constexpr std::uint32_t kDefaultNaN = 0xFFC00000u;
+#endif
+
+// A NaN that comes in, by contrast, passes through as it came, sign and
+// payload, on every target.
+TEST(IncomingNaN, PassesThroughUnchanged)
+{
+    for (std::uint32_t nan : {0x7FC12345u, 0xFFC54321u}) {
+        const float in = lumeno_test::floatOf(nan);
+        for (const Edition& edition : allEditions()) {
+            const std::vector<std::uint32_t> bits = constantBlock(edition.number, {}, in, in);
+            ASSERT_FALSE(bits.empty());
+            for (std::size_t i = 0; i < bits.size(); ++i)
+                EXPECT_EQ(bits[i], nan) << "edition " << edition.number << ", sample " << i;
+        }
+    }
+}
+
+TEST(GeneratedNaN, IsTheTargetsDefaultNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Edition& edition : allEditions()) {
+        const std::vector<std::uint32_t> bits = constantBlock(edition.number, {}, inf, inf);
+        ASSERT_FALSE(bits.empty());
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            EXPECT_EQ(bits[i], kDefaultNaN) << "edition " << edition.number << ", sample " << i;
+    }
+}
 
 }  // namespace
