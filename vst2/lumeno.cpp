@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "edition.h"
+#include "module_edition.h"
 #include "identity.h"
 #include "text.h"
 

@@ -1,6 +1,6 @@
 // The module's exports: the factory, and the load and unload calls each
 // platform's hosts make. Built once per edition.
-#include "edition.h"
+#include "module_edition.h"
 #include "factory.h"
 #include "host_entry.h"
 

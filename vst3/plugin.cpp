@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "change_cursor.h"
-#include "fpenv.h"
 #include "state.h"
 #include "streams.h"
 #include "utf16.h"
@@ -12,18 +11,6 @@ namespace lumeno_vst3 {
 namespace {
 
 using namespace vst3;
-
-// A normalized value as the host value VST2's setParameter would get. The
-// range is 0 to 1 by definition: a value outside it is taken to the nearer
-// end, and NaN, which names no value at all, is refused.
-bool hostValueOf(ParamValue normalized, float& hostValue)
-{
-    if (normalized != normalized)
-        return false;
-    const ParamValue inRange = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
-    hostValue = static_cast<float>(inRange);  // the float a host's control holds
-    return true;
-}
 
 // The audio bus's two channel pointers, when the host gave them.
 bool stereoChannels(const AudioBusBuffers* buses, int32 count, float* channels[2])
@@ -116,7 +103,6 @@ tresult Plugin::setActive(TBool state)
 
 tresult Plugin::loadComponentState(IBStream* state)
 {
-    ScopedPluginFpEnv fpEnv;
     if (!state)
         return kInvalidArgument;
     // One byte more than any record: a longer stream is not ours either.
@@ -132,7 +118,6 @@ tresult Plugin::loadComponentState(IBStream* state)
 
 tresult Plugin::saveComponentState(IBStream* state)
 {
-    ScopedPluginFpEnv fpEnv;
     if (!state)
         return kInvalidArgument;
     float values[lumeno::kMaxParameters];
@@ -175,9 +160,10 @@ tresult Plugin::setupProcessing(ProcessSetup& setup)
 
 tresult Plugin::setProcessing(TBool) { return kResultOk; }
 
+// The engine sets the floating-point environment of each call, the pieces
+// between the parameter changes included.
 tresult Plugin::process(ProcessData& data)
 {
-    ScopedProcessingFpEnv fpEnv;
     if (data.symbolicSampleSize != kSample32 || data.numSamples < 0)
         return kInvalidArgument;
     float* inputs[2] = {nullptr, nullptr};
@@ -227,13 +213,10 @@ uint32 Plugin::getTailSamples() { return kNoTail; }
 
 bool Plugin::isParameter(ParamID id) const { return id < static_cast<ParamID>(engine_.numParameters()); }
 
+// The normalized value is the VST2 host value, as a double.
 bool Plugin::setFromNormalized(ParamID id, ParamValue value)
 {
-    float hostValue = 0.0f;
-    if (!isParameter(id) || !hostValueOf(value, hostValue))
-        return false;
-    engine_.setParameter(static_cast<int>(id), hostValue);
-    return true;
+    return isParameter(id) && engine_.setNormalized(static_cast<int>(id), value);
 }
 
 tresult Plugin::setComponentState(IBStream* state)
@@ -257,7 +240,6 @@ int32 Plugin::getParameterCount() { return engine_.numParameters(); }
 
 tresult Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
-    ScopedPluginFpEnv fpEnv;
     const lumeno::ParameterInfo* parameter = engine_.parameter(paramIndex);
     if (!parameter)
         return kInvalidArgument;
@@ -274,12 +256,10 @@ tresult Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 
 tresult Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
 {
-    ScopedPluginFpEnv fpEnv;
-    float hostValue = 0.0f;
-    if (!string || !isParameter(id) || !hostValueOf(valueNormalized, hostValue))
-        return kInvalidArgument;
     char text[lumeno::Engine::kTextLength + 1];
-    engine_.displayTextOf(static_cast<int>(id), hostValue, text, lumeno::Engine::kTextLength);
+    if (!string || !isParameter(id) ||
+        !engine_.displayTextOfNormalized(static_cast<int>(id), valueNormalized, text, lumeno::Engine::kTextLength))
+        return kInvalidArgument;
     copyToUtf16(text, string, 128);
     return kResultOk;
 }
@@ -293,12 +273,11 @@ ParamValue Plugin::plainParamToNormalized(ParamID, ParamValue plainValue) { retu
 
 ParamValue Plugin::getParamNormalized(ParamID id)
 {
-    return isParameter(id) ? engine_.getParameter(static_cast<int>(id)) : 0.0;
+    return isParameter(id) ? engine_.normalized(static_cast<int>(id)) : 0.0;
 }
 
 tresult Plugin::setParamNormalized(ParamID id, ParamValue value)
 {
-    ScopedPluginFpEnv fpEnv;
     return setFromNormalized(id, value) ? kResultOk : kInvalidArgument;
 }
 
