@@ -166,8 +166,8 @@ void Engine::reset()
 }
 
 // The six designs depend only on the controls read here (the design rate
-// is a constant); when none of them changed since the last design, the coefficients
-// would come out the same bits, and the design is skipped.
+// is a constant); when none of them changed since the last design, the
+// coefficients would come out the same bits, and the design is skipped.
 void Engine::designSections()
 {
     // Each control is read once: the value compared is the value designed from.
