@@ -2,32 +2,22 @@
 #   lumeno-plugins_<version>_<arch>.deb  whatever the component "plugins"
 #                                        installs: the VST2 editions in
 #                                        /usr/lib/vst/lumeno/edition{1,2,3}/,
-#                                        the LV2 bundles in /usr/lib/lv2 and
-#                                        the VST3 bundles in /usr/lib/vst3
+#                                        the LV2 bundles in /usr/lib/lv2, the
+#                                        VST3 bundles in /usr/lib/vst3 and the
+#                                        CLAP files in /usr/lib/clap
 #   lumeno-render_<version>_<arch>.deb   the component "render": the program
 #                                        and its manual page
-# <arch> is amd64 for the native build and i386 for the linux32 preset. The
+# <arch> is LUMENO_DEB_ARCH (cmake/Platform.cmake): amd64, i386 or arm64. The
 # plain `cpack` still makes the ZIP of the component "package".
-if(WIN32)
+if(NOT LUMENO_OS STREQUAL "linux")
   return()
 endif()
 
 set(LUMENO_DEB_MAINTAINER "Quorrel <packages@quorrel.invalid>" CACHE STRING
     "Maintainer of the Debian packages: name and address")
-set(LUMENO_DEB_LICENSE "other" CACHE STRING
-    "License of the Debian packages, as a Debian copyright file names it")
 
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(lumeno_deb_arch i386)
-else()
-  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE lumeno_deb_arch
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(NOT lumeno_deb_arch)
-    set(lumeno_deb_arch amd64)
-  endif()
-endif()
-
-# The copyright file and the changelog that Debian asks of every package.
+# The copyright file (machine-readable; the licence is LICENSE at the
+# root, MIT, which Debian names Expat) and the changelog that Debian asks of every package.
 # The changelog's date is the build's SOURCE_DATE_EPOCH when there is one,
 # so that a rebuild of the same sources gives the same package.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -66,7 +56,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/CPackDebian.cmake "${lumeno_deb_settings}")
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackDebian.cmake)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUMENO_DEB_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${lumeno_deb_arch})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${LUMENO_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -86,7 +76,7 @@ gains for the two bands and an output level; 3 has shelving filters.
 The VST2 editions are installed in /usr/lib/vst/lumeno (one folder each,
 since editions 1 and 2 share a file name), where Linux hosts look for VST2
 plug-ins; LV2 and VST3 bundles, where built, in /usr/lib/lv2 and
-/usr/lib/vst3.")
+/usr/lib/vst3; the CLAP plug-ins in /usr/lib/clap.")
 
 set(CPACK_DEBIAN_RENDER_PACKAGE_NAME lumeno-render)
 set(CPACK_DEBIAN_RENDER_PACKAGE_SECTION sound)

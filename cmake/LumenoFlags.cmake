@@ -8,9 +8,9 @@ option(LUMENO_WERROR "Treat warnings as errors" OFF)
 # precision and rounds twice).
 add_library(lumeno_numerics INTERFACE)
 target_compile_options(lumeno_numerics INTERFACE -ffp-contract=off -fno-fast-math)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
+if(LUMENO_X86_32)
   target_compile_options(lumeno_numerics INTERFACE -msse2 -mfpmath=sse)
-  if(WIN32)
+  if(LUMENO_OS STREQUAL "windows")
     # Windows hosts promise only 4-byte stack alignment, and the loader runs
     # DllMain and the static constructors on such a stack. Everywhere on
     # 32-bit x86 the host's entries realign for themselves (src/host_entry.h).
@@ -38,6 +38,6 @@ target_link_libraries(lumeno_plugin_code INTERFACE lumeno_numerics lumeno_warnin
 # libstdc++'s emergency exception pool as it loads, and once the module is
 # unloaded LeakSanitizer reports that block as lost.
 add_library(lumeno_module_runtime INTERFACE)
-if(NOT WIN32 AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(LUMENO_OS STREQUAL "linux" AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   target_link_options(lumeno_module_runtime INTERFACE -static-libstdc++ -static-libgcc)
 endif()

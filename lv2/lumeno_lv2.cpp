@@ -9,8 +9,8 @@
 
 #include "engine.h"
 #include "host_entry.h"
+#include "identity.h"
 #include "module_edition.h"
-#include "plugin_uri.h"
 #include "ports.h"
 
 namespace {
@@ -117,7 +117,7 @@ LUMENO_HOST_ENTRY const void* extensionData(const char*) { return nullptr; }
 extern "C" __attribute__((visibility("default"))) LUMENO_HOST_ENTRY const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
     static const LV2_Descriptor descriptor = {
-        lumeno_lv2::pluginUri(lumeno::moduleEdition().number),
+        lumeno::editionIdentity(lumeno::moduleEdition().number)->lv2Uri,
         instantiate,
         connectPort,
         activate,

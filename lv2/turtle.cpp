@@ -6,6 +6,12 @@
 // Port values are VST2 host values: 0 to 1, defaults as in the VST2 build,
 // no unit (the number is not in Hz, dB or %). Scale points name useful
 // positions with the engine's own display texts.
+//
+// Versions: LV2 reads an odd minor version, or 0, as a development build; a
+// release has an even, non-zero minor. The project's release MAJOR.MINOR.PATCH
+// (lumeno::kVersionText) becomes minor 2 x (100 x MAJOR + MINOR) and micro
+// PATCH: 1.0.0 is 200.0, 1.1.0 202.0, 1.1.3 202.3, 2.0.0 400.0. The order of
+// releases is kept, and every release's minor is even and above 0.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -16,13 +22,38 @@
 #include "editions.h"
 #include "engine.h"
 #include "identity.h"
-#include "plugin_uri.h"
 #include "ports.h"
 
 namespace {
 
 using lumeno::Engine;
 using lumeno::ParameterInfo;
+
+struct Lv2Version {
+    int minor;
+    int micro;
+};
+
+constexpr Lv2Version lv2VersionOf(const char* release)
+{
+    int parts[3] = {0, 0, 0};
+    for (int part = 0; *release != '\0' && part < 3; ++release) {
+        if (*release == '.')
+            ++part;
+        else
+            parts[part] = parts[part] * 10 + (*release - '0');
+    }
+    return {2 * (100 * parts[0] + parts[1]), parts[2]};
+}
+
+constexpr Lv2Version kLv2Version = lv2VersionOf(lumeno::kVersionText);
+static_assert(kLv2Version.minor > 0 && kLv2Version.minor % 2 == 0, "a release has an even, non-zero minor version");
+static_assert(lv2VersionOf("1.0.0").minor == 200 && lv2VersionOf("1.1.3").minor == 202 &&
+                  lv2VersionOf("1.1.3").micro == 3,
+              "the mapping above");
+
+// The licence every bundle states (LICENSE at the root).
+constexpr const char* kLicenseUri = "https://spdx.org/licenses/MIT";
 
 // The shortest decimal that reads back as the same float, whether a host
 // parses it straight to float or to double first.
@@ -132,8 +163,8 @@ std::string manifest(const std::string& uri, const std::string& binary, const st
 {
     std::string out = kPrefixes;
     out += "<" + uri + ">\n    a lv2:Plugin ;\n    lv2:binary <" + binary + "> ;\n";
-    out += "    lv2:minorVersion " + std::to_string(lumeno_lv2::kMinorVersion) + " ;\n";
-    out += "    lv2:microVersion " + std::to_string(lumeno_lv2::kMicroVersion) + " ;\n";
+    out += "    lv2:minorVersion " + std::to_string(kLv2Version.minor) + " ;\n";
+    out += "    lv2:microVersion " + std::to_string(kLv2Version.micro) + " ;\n";
     out += "    rdfs:seeAlso <" + ttl + "> .\n";
     return out;
 }
@@ -159,8 +190,9 @@ std::string plugin(int edition, const std::string& uri)
     const std::string out = "<" + uri + "#out>";
 
     std::string ttl = kPrefixes;
-    ttl += "<" + std::string(lumeno_lv2::kProjectUri) + ">\n    a doap:Project ;\n";
+    ttl += "<" + std::string(lumeno::kLv2ProjectUri) + ">\n    a doap:Project ;\n";
     ttl += "    doap:name " + quoted(lumeno::kProductName) + " ;\n";
+    ttl += "    doap:license <" + std::string(kLicenseUri) + "> ;\n";
     // Hosts take the plug-in's maker from its project.
     ttl += "    doap:maintainer [ foaf:name " + quoted(lumeno::kVendorName) + " ] .\n\n";
     // Hosts that want one stereo input and one stereo output (GStreamer)
@@ -170,11 +202,14 @@ std::string plugin(int edition, const std::string& uri)
     ttl += "    pg:source " + in + " .\n\n";
 
     ttl += "<" + uri + ">\n    a lv2:Plugin , lv2:SpatialPlugin ;\n";
-    ttl += "    lv2:project <" + std::string(lumeno_lv2::kProjectUri) + "> ;\n";
+    ttl += "    lv2:project <" + std::string(lumeno::kLv2ProjectUri) + "> ;\n";
     ttl +=
         "    doap:name " + quoted(std::string(lumeno::kProductName) + " edition " + std::to_string(edition)) + " ;\n";
-    ttl += "    lv2:minorVersion " + std::to_string(lumeno_lv2::kMinorVersion) + " ;\n";
-    ttl += "    lv2:microVersion " + std::to_string(lumeno_lv2::kMicroVersion) + " ;\n";
+    ttl += "    doap:shortdesc " + quoted(lumeno::kShortDescription) + " ;\n";
+    ttl += "    rdfs:comment " + quoted(lumeno::kDescription) + " ;\n";
+    ttl += "    doap:license <" + std::string(kLicenseUri) + "> ;\n";
+    ttl += "    lv2:minorVersion " + std::to_string(kLv2Version.minor) + " ;\n";
+    ttl += "    lv2:microVersion " + std::to_string(kLv2Version.micro) + " ;\n";
     // run allocates nothing, takes no lock and does no I/O.
     ttl += "    lv2:optionalFeature lv2:hardRTCapable ;\n";
     ttl += "    pg:mainInput " + in + " ;\n    pg:mainOutput " + out + " ;\n";
@@ -231,14 +266,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const int edition = std::atoi(argv[1]);
-    const char* uri = lumeno_lv2::pluginUri(edition);
-    if (!uri) {
+    const lumeno::EditionIdentity* identity = lumeno::editionIdentity(edition);
+    if (!identity) {
         std::fprintf(stderr, "no edition %s\n", argv[1]);
         return 2;
     }
     const std::string dir = argv[4];
-    return writeFile(dir + "/manifest.ttl", manifest(uri, argv[2], argv[3])) &&
-                   writeFile(dir + "/" + argv[3], plugin(edition, uri))
+    return writeFile(dir + "/manifest.ttl", manifest(identity->lv2Uri, argv[2], argv[3])) &&
+                   writeFile(dir + "/" + argv[3], plugin(edition, identity->lv2Uri))
                ? 0
                : 1;
 }

@@ -39,11 +39,45 @@ need_build_tools() {
 # Parallel jobs for builds and tests: every core.
 lumeno_jobs() { nproc 2>/dev/null || echo 2; }
 
+# Parallel jobs for a stage: LUMENO_STAGE_JOBS when set, else every core;
+# never more than CAP when one is given (a heavy stage on a shared machine).
+stage_jobs() {
+    local jobs=${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}
+    if [ $# -ge 1 ] && [ "$jobs" -gt "$1" ]; then jobs=$1; fi
+    echo "$jobs"
+}
+
+# Lets apt install packages of another Debian architecture (i386, arm64).
+# dpkg refuses to change the list while another package operation holds its
+# lock, so this waits for it (at most 15 minutes).
+add_foreign_architecture() {
+    local arch=$1 deadline=$((SECONDS + 900))
+    dpkg --print-foreign-architectures | grep -qx "$arch" && return 0
+    lumeno_log "adding Debian's $arch architecture"
+    until as_root dpkg --add-architecture "$arch"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 5
+    done
+    unset LUMENO_APT_UPDATED  # the package lists must be read again, with the new architecture
+}
+
+# The newest release ZIP in a build folder holds every file the build says
+# it must (BUILD/package-contents.txt, written by the configure step).
+check_package_zip() {
+    local build=$1 zip listing file
+    zip=$(ls -t "$build"/lumeno-*.zip | head -n1)
+    listing=$(cmake -E tar tf "$zip")
+    while IFS= read -r file; do
+        [ -n "$file" ] || continue
+        grep -qxF "$(basename "$zip" .zip)/$file" <<<"$listing" || { echo "$zip lacks $file" >&2; return 1; }
+    done <"$build/package-contents.txt"
+}
+
 # Configures, builds and tests one preset: build_and_test_preset PRESET
-# [CTEST_ARGUMENT...], for instance a label filter. LUMENO_STAGE_JOBS, when
-# set, replaces every core as the number of parallel jobs.
+# [CTEST_ARGUMENT...], for instance a label filter, with stage_jobs jobs.
 build_and_test_preset() {
-    local preset=$1 jobs=${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}
+    local preset=$1 jobs
+    jobs=$(stage_jobs)
     shift
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"

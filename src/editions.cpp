@@ -44,9 +44,9 @@ constexpr Chains kShelfChains = {
 };
 
 constexpr Edition kEditions[kNumEditions] = {
-    {1, "Lumeno", kParameters1, 3, kPassChains, 0.7, ShelfGain::None, Mix::CrossFade},
-    {2, "Lumeno", kParameters23, 6, kPassChains, 0.7, ShelfGain::None, Mix::WeightedCrossFade},
-    {3, "lumeno_ver2", kParameters23, 6, kShelfChains, 0.8, ShelfGain::StrengthToFourth, Mix::Shelves},
+    {1, kParameters1, 3, kPassChains, 0.7, ShelfGain::None, Mix::CrossFade},
+    {2, kParameters23, 6, kPassChains, 0.7, ShelfGain::None, Mix::WeightedCrossFade},
+    {3, kParameters23, 6, kShelfChains, 0.8, ShelfGain::StrengthToFourth, Mix::Shelves},
 };
 
 }  // namespace

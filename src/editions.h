@@ -50,7 +50,6 @@ struct Chains {
 
 struct Edition {
     int number;
-    const char* moduleName;  // the VST2 library's file name, without extension
     const ParameterInfo* parameters;
     int numParameters;
     Chains chains;

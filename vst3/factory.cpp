@@ -8,10 +8,6 @@
 #include "plugin.h"
 #include "utf16.h"
 
-#if !defined(LUMENO_VERSION_TEXT)
-#error "LUMENO_VERSION_TEXT must be the project's version, as in \"1.0.0\""
-#endif
-
 namespace lumeno_vst3 {
 namespace {
 
@@ -24,7 +20,7 @@ constexpr const char* kSdkVersion = "VST 3.7.14";
 }  // namespace
 
 Factory::Factory(const lumeno::Edition& edition)
-    : edition_(edition), classId_(*classIdOf(edition.number)), references_(0)
+    : edition_(edition), classId_(uidOf(lumeno::editionIdentity(edition.number)->vst3ClassId)), references_(0)
 {
 }
 
@@ -83,7 +79,7 @@ void putClassDetails(const Uid& id, Info& info)
     info.classFlags = 0;  // processor and controller are one object
     putText(kSubCategories, info.subCategories);
     putText(lumeno::kVendorName, info.vendor);
-    putText(LUMENO_VERSION_TEXT, info.version);
+    putText(lumeno::kVersionText, info.version);
     putText(kSdkVersion, info.sdkVersion);
 }
 

@@ -30,7 +30,7 @@ public:
 
 private:
     const lumeno::Edition& edition_;
-    const vst3::Uid& classId_;
+    const vst3::Uid classId_;
     std::atomic<vst3::uint32> references_;
 };
 

@@ -2,29 +2,45 @@
 
 #include <cstring>
 
+#include "audio_buffers.h"
 #include "change_cursor.h"
+#include "fpenv.h"
 #include "state.h"
 #include "streams.h"
+#include "text_parse.h"
 #include "utf16.h"
+#include "vst2_state.h"
 
 namespace lumeno_vst3 {
 namespace {
 
 using namespace vst3;
 
-// The audio bus's two channel pointers, when the host gave them.
-bool stereoChannels(const AudioBusBuffers* buses, int32 count, float* channels[2])
+// The audio bus's two channel pointers, when the host gave them; Sample is
+// float or double, by the block's sample size.
+template <class Sample>
+bool stereoChannels(const AudioBusBuffers* buses, int32 count, Sample* channels[2])
 {
-    if (count < 1 || !buses || buses[0].numChannels < 2 || !buses[0].channelBuffers32)
+    if (count < 1 || !buses || buses[0].numChannels < 2)
         return false;
-    channels[0] = buses[0].channelBuffers32[0];
-    channels[1] = buses[0].channelBuffers32[1];
+    Sample* const* buffers = nullptr;
+    if constexpr (sizeof(Sample) == sizeof(double))
+        buffers = buses[0].channelBuffers64;
+    else
+        buffers = buses[0].channelBuffers32;
+    if (!buffers)
+        return false;
+    channels[0] = buffers[0];
+    channels[1] = buffers[1];
     return channels[0] && channels[1];
 }
 
 }  // namespace
 
-Plugin::Plugin(const lumeno::Edition& edition) : references_(1), engine_(edition) {}
+Plugin::Plugin(const lumeno::Edition& edition)
+    : references_(1), engine_(edition), takesVst2State_(takesVst2State(edition.number))
+{
+}
 
 tresult Plugin::queryInterface(const char8* iid, void** obj)
 {
@@ -101,16 +117,32 @@ tresult Plugin::setActive(TBool state)
     return kResultOk;
 }
 
+// The readers compare and clamp the saved floats themselves: in the
+// plug-in's environment, where a subnormal is not read as zero.
 tresult Plugin::loadComponentState(IBStream* state)
 {
+    ScopedPluginFpEnv fpEnv;
     if (!state)
         return kInvalidArgument;
-    // One byte more than any record: a longer stream is not ours either.
-    std::uint8_t bytes[kMaxStateBytes + 1];
+    // Room for every form either reader takes; our own record must fill the
+    // stream exactly, so a longer stream is not ours.
+    static_assert(kMaxVst2StateBytes > kMaxStateBytes, "our own record fits");
+    int64 start = 0;
+    const bool canRewind = state->tell(&start) == kResultOk;
+    std::uint8_t bytes[kMaxVst2StateBytes];
     const long size = readUpTo(*state, bytes, sizeof bytes);
     float values[lumeno::kMaxParameters];
-    if (size < 0 || !decodeState(engine_.edition(), bytes, static_cast<std::size_t>(size), values))
+    // Both readers see the stream from where the host put it.
+    const bool loaded =
+        size >= 0 &&
+        ((takesVst2State_ && decodeVst2State(engine_.edition(), bytes, static_cast<std::size_t>(size), values)) ||
+         decodeState(engine_.edition(), bytes, static_cast<std::size_t>(size), values));
+    if (!loaded) {
+        // Refused with nothing changed, the stream's position included.
+        if (canRewind)
+            state->seek(start, kIBSeekSet, nullptr);
         return kResultFalse;
+    }
     for (int i = 0; i < engine_.numParameters(); ++i)
         engine_.setParameter(i, values[i]);
     return kResultOk;
@@ -147,7 +179,7 @@ tresult Plugin::getBusArrangement(int32 dir, int32 index, SpeakerArrangement& ar
 
 tresult Plugin::canProcessSampleSize(int32 symbolicSampleSize)
 {
-    return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
+    return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
 }
 
 uint32 Plugin::getLatencySamples() { return 0; }
@@ -155,33 +187,73 @@ uint32 Plugin::getLatencySamples() { return 0; }
 tresult Plugin::setupProcessing(ProcessSetup& setup)
 {
     // The designs run at the engine's own rate: the host's never reaches them.
-    return setup.symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
+    if (setup.symbolicSampleSize == kSample32)
+        return kResultOk;
+    if (setup.symbolicSampleSize == kSample64)
+        return scratch64_.reserve(setup.maxSamplesPerBlock) ? kResultOk : kResultFalse;
+    return kResultFalse;
 }
 
 tresult Plugin::setProcessing(TBool) { return kResultOk; }
 
-// The engine sets the floating-point environment of each call, the pieces
-// between the parameter changes included.
+// The engine sets the floating-point environment of each of its calls, the
+// pieces between the parameter changes included.
 tresult Plugin::process(ProcessData& data)
 {
-    if (data.symbolicSampleSize != kSample32 || data.numSamples < 0)
+    if (data.numSamples < 0)
+        return kInvalidArgument;
+    if (data.symbolicSampleSize == kSample64)
+        return processDoubles(data);
+    if (data.symbolicSampleSize != kSample32)
         return kInvalidArgument;
     float* inputs[2] = {nullptr, nullptr};
     float* outputs[2] = {nullptr, nullptr};
     const bool haveOutputs = stereoChannels(data.outputs, data.numOutputs, outputs);
     const bool haveAudio = haveOutputs && stereoChannels(data.inputs, data.numInputs, inputs);
-    processWithChanges(data.inputParameterChanges, inputs, outputs, haveAudio ? data.numSamples : 0);
-    if (haveOutputs && data.numSamples > 0) {
-        if (haveAudio) {
-            data.outputs[0].silenceFlags = 0;
-        } else {
-            // No input to process (a host may switch the input bus off).
-            std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
-            std::memset(outputs[1], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
-            data.outputs[0].silenceFlags = 3;
-        }
+    processBlock(data, inputs, haveOutputs ? outputs : nullptr, haveAudio);
+    return kResultOk;
+}
+
+// Each double rounded to float, the float path, the results widened: the
+// same bits as a host converting for a 32-bit plug-in would get, in place
+// or not, and whichever channels alias.
+tresult Plugin::processDoubles(ProcessData& data)
+{
+    // The conversions are ours: rounded as the processing rounds.
+    ScopedProcessingFpEnv fpEnv;
+    double* inputs[2] = {nullptr, nullptr};
+    double* outputs[2] = {nullptr, nullptr};
+    const bool haveOutputs = stereoChannels(data.outputs, data.numOutputs, outputs);
+    const bool haveAudio = haveOutputs && stereoChannels(data.inputs, data.numInputs, inputs);
+    if (haveOutputs && data.numSamples > scratch64_.capacity())
+        return kInvalidArgument;  // longer than the host's own maximum
+    float* const* block = scratch64_.channels();
+    if (haveAudio) {
+        narrow(inputs[0], block[0], data.numSamples);
+        narrow(inputs[1], block[1], data.numSamples);
+    }
+    float* floats[2] = {block[0], block[1]};
+    processBlock(data, floats, haveOutputs ? floats : nullptr, haveAudio);
+    if (haveOutputs) {
+        widen(block[0], outputs[0], data.numSamples);
+        widen(block[1], outputs[1], data.numSamples);
     }
     return kResultOk;
+}
+
+// The block's changes and audio; without input, silence. Each output whose
+// block is all zeros is flagged silent.
+void Plugin::processBlock(ProcessData& data, float* const* inputs, float* const* outputs, bool haveAudio)
+{
+    processWithChanges(data.inputParameterChanges, inputs, outputs, haveAudio ? data.numSamples : 0);
+    if (!outputs || data.numSamples == 0)
+        return;
+    if (!haveAudio) {
+        // No input to process (a host may switch the input bus off).
+        std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
+        std::memset(outputs[1], 0, sizeof(float) * static_cast<std::size_t>(data.numSamples));
+    }
+    data.outputs[0].silenceFlags = silenceFlagsOf(outputs, 2, data.numSamples);
 }
 
 // Each change takes effect at its sample offset: the block is processed in
@@ -213,7 +285,6 @@ uint32 Plugin::getTailSamples() { return kNoTail; }
 
 bool Plugin::isParameter(ParamID id) const { return id < static_cast<ParamID>(engine_.numParameters()); }
 
-// The normalized value is the VST2 host value, as a double.
 bool Plugin::setFromNormalized(ParamID id, ParamValue value)
 {
     return isParameter(id) && engine_.setNormalized(static_cast<int>(id), value);
@@ -264,8 +335,20 @@ tresult Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized, St
     return kResultOk;
 }
 
-// VST2 offers no conversion from text either.
-tresult Plugin::getParamValueByString(ParamID, TChar*, ParamValue&) { return kNotImplemented; }
+// What a user types into a host's generic editor (text_parse.h). The value
+// is widened in the plug-in's environment, where a subnormal is kept.
+tresult Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
+{
+    ScopedPluginFpEnv fpEnv;
+    char text[128];
+    float hostValue = 0.0f;
+    if (!string || !isParameter(id) || !asciiFromUtf16(string, text, sizeof text))
+        return kInvalidArgument;
+    if (!lumeno::hostValueFromText(engine_, static_cast<int>(id), text, &hostValue))
+        return kResultFalse;
+    valueNormalized = hostValue;
+    return kResultOk;
+}
 
 // Plain and normalized are one number: the host value.
 ParamValue Plugin::normalizedParamToPlain(ParamID, ParamValue valueNormalized) { return valueNormalized; }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "audio_buffers.h"
 #include "engine.h"
 #include "host_entry.h"
 #include "vst3abi.h"
@@ -128,11 +129,16 @@ private:
     ~Plugin() = default;  // release() deletes
     bool isParameter(vst3::ParamID id) const;
     bool setFromNormalized(vst3::ParamID id, vst3::ParamValue value);
+    vst3::tresult processDoubles(vst3::ProcessData& data);
+    void processBlock(vst3::ProcessData& data, float* const* inputs, float* const* outputs, bool haveAudio);
     void processWithChanges(vst3::IParameterChanges* changes, float* const* inputs, float* const* outputs,
                             vst3::int32 frames);
 
     std::atomic<vst3::uint32> references_;
     lumeno::Engine engine_;
+    // The VST2-compatible class also takes the VST2 build's state (vst2_state.h).
+    const bool takesVst2State_;
+    Sample64Scratch scratch64_;  // 64-bit blocks as floats
 };
 
 }  // namespace lumeno_vst3

@@ -21,12 +21,6 @@ std::uint32_t getU32(const std::uint8_t* in)
     return value;
 }
 
-// A host value from 0 to 1 (-0 included), judged by its bits, so that no
-// floating-point mode of the host's (reading subnormals as zero) can change
-// the verdict: +0 to 1 are the patterns 0 to 0x3F800000. NaN and every other
-// value were never saved by us.
-bool isSavedHostValue(std::uint32_t bits) { return bits <= 0x3F800000u || bits == 0x80000000u; }
-
 std::size_t stateBytes(const lumeno::Edition& edition)
 {
     return kStateHeaderBytes + 4 * static_cast<std::size_t>(edition.numParameters);
@@ -57,9 +51,10 @@ bool decodeState(const lumeno::Edition& edition, const std::uint8_t* bytes, std:
     float values[lumeno::kMaxParameters];
     for (int i = 0; i < edition.numParameters; ++i) {
         const std::uint32_t bits = getU32(bytes + kStateHeaderBytes + 4 * static_cast<std::size_t>(i));
-        if (!isSavedHostValue(bits))
-            return false;
         std::memcpy(&values[i], &bits, sizeof bits);
+        // A host value outside 0 to 1 (NaN included) was never saved by us.
+        if (!(values[i] >= 0.0f && values[i] <= 1.0f))
+            return false;
     }
     std::memcpy(hostValues, values, sizeof(float) * static_cast<std::size_t>(edition.numParameters));
     return true;

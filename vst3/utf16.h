@@ -1,4 +1,5 @@
-// Host text buffers of UTF-16 units, filled from our ASCII strings.
+// Host text buffers of UTF-16 units, filled from our ASCII strings and read
+// back as ASCII.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,20 @@ inline void copyText(const char* text, vst3::char8* out, std::size_t capacity)
         out[i] = text[i];
     for (; i < capacity; ++i)
         out[i] = '\0';
+}
+
+// A host's terminated UTF-16 text as ASCII in out (capacity bytes with the
+// terminator); false for a character outside ASCII or a text that does not fit.
+inline bool asciiFromUtf16(const vst3::char16* text, char* out, std::size_t capacity)
+{
+    for (std::size_t i = 0; i < capacity; ++i) {
+        if (text[i] > 0x7F)
+            return false;
+        out[i] = static_cast<char>(text[i]);
+        if (text[i] == 0)
+            return true;
+    }
+    return false;
 }
 
 // Either of the above, by the buffer's character type.

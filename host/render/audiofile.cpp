@@ -1,16 +1,7 @@
 #include "audiofile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <map>
-#include <system_error>
 
 #include "common.h"
 
@@ -112,32 +103,6 @@ bool holds(int major, int subtype, int sampleRate)
     return sf_format_check(&info) == SF_TRUE;
 }
 
-// Read once, before any thread starts: files are created with the mode the
-// user's umask gives, as any program's outputs are.
-const mode_t kFileMode = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-}();
-
-// Moves the finished temporary file to its name without replacing a file
-// that appeared meanwhile, on file systems with and without renameat2.
-void placeWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno == EEXIST)
-        throw Failure(kExitOutput, to + " appeared while rendering; not replaced (use --force)");
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        throw Failure(kExitOutput, "cannot move the output to " + to + ": " + std::strerror(errno));
-    if (link(from.c_str(), to.c_str()) != 0) {
-        if (errno == EEXIST)
-            throw Failure(kExitOutput, to + " appeared while rendering; not replaced (use --force)");
-        throw Failure(kExitOutput, "cannot move the output to " + to + ": " + std::strerror(errno));
-    }
-    unlink(from.c_str());
-}
-
 }  // namespace
 
 bool isStandardStream(const fs::path& path) { return path == "-"; }
@@ -233,138 +198,12 @@ AudioFormat chooseFormat(int major, const std::string& subtypeName, int sampleRa
                                   std::to_string(sampleRate) + " Hz; choose another --format");
 }
 
-SoundReader::SoundReader(const fs::path& path) : path_(path)
-{
-    if (isStandardStream(path)) {
-        if (isatty(STDIN_FILENO))
-            throw Failure(kExitInput, "standard input is a terminal; pipe audio into lumeno-render or name a file");
-        file_ = sf_open_fd(STDIN_FILENO, SFM_READ, &info_, SF_FALSE);
-        if (!file_)
-            throw Failure(kExitInput, "standard input: cannot read it as audio: " + std::string(sf_strerror(nullptr)));
-        return;
-    }
-    std::error_code ec;
-    if (!fs::exists(path, ec))
-        throw Failure(kExitInput, path.string() + ": no such file");
-    if (fs::is_directory(path, ec))
-        throw Failure(kExitInput, path.string() + ": is a folder");
-    file_ = sf_open(path.c_str(), SFM_READ, &info_);
-    if (!file_)
-        throw Failure(kExitInput, path.string() + ": cannot read it as audio: " + sf_strerror(nullptr));
-}
-
-SoundReader::~SoundReader()
-{
-    if (file_)
-        sf_close(file_);
-}
-
-int SoundReader::read(float* left, float* right, int frames)
-{
-    const int channels = info_.channels;
-    interleaved_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-    const auto got = static_cast<int>(sf_readf_float(file_, interleaved_.data(), frames));
-    if (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)
-        throw Failure(kExitRenderFailed, inputName(path_) + ": read error: " + sf_strerror(file_));
-    for (int i = 0; i < got; ++i) {
-        left[i] = interleaved_[static_cast<std::size_t>(i * channels)];
-        right[i] = interleaved_[static_cast<std::size_t>(i * channels + channels - 1)];
-    }
-    return got;
-}
-
-SoundWriter::SoundWriter(const fs::path& destination, AudioFormat format, int sampleRate, bool replace)
-    : destination_(destination), replace_(replace)
+bool holdsIntegers(AudioFormat format)
 {
     const Subtype* s = subtypeInfo(format);
-    integer_ = s && s->integer;
-
-    int fd = STDOUT_FILENO;
-    if (!isStandardStream(destination)) {
-        fs::path folder = destination.parent_path();
-        if (folder.empty())
-            folder = ".";
-        std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
-        fd = mkstemp(pattern.data());
-        if (fd < 0)
-            throw Failure(kExitOutput, "cannot create a file in " + folder.string() + ": " + std::strerror(errno));
-        temporary_ = pattern;
-        fchmod(fd, kFileMode);
-    }
-
-    SF_INFO info{};
-    info.format = format.major | format.subtype;
-    info.channels = 2;
-    info.samplerate = sampleRate;
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, temporary_.empty() ? SF_FALSE : SF_TRUE);
-    if (!file_) {
-        const std::string why = sf_strerror(nullptr);
-        if (!temporary_.empty()) {
-            close(fd);
-            unlink(temporary_.c_str());
-        }
-        throw Failure(kExitOutput, outputName(destination) + ": cannot write " + describe(format) + ": " + why);
-    }
-    if (format.bitrateMode >= 0) {
-        int mode = format.bitrateMode;
-        sf_command(file_, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
-        if (sf_command(file_, SFC_GET_BITRATE_MODE, nullptr, 0) != mode) {
-            sf_close(file_);
-            if (!temporary_.empty())
-                unlink(temporary_.c_str());
-            throw Failure(kExitOutput, outputName(destination) + ": libsndfile cannot write " + describe(format));
-        }
-    }
-    // Integer formats clip what lies outside -1..1 instead of wrapping it.
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return s && s->integer;
 }
 
-SoundWriter::~SoundWriter()
-{
-    if (file_)
-        sf_close(file_);
-    if (!temporary_.empty())
-        unlink(temporary_.c_str());
-}
-
-void SoundWriter::copyStrings(SNDFILE* from)
-{
-    for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
-        if (const char* text = sf_get_string(from, kind))
-            sf_set_string(file_, kind, text);
-}
-
-void SoundWriter::write(const float* left, const float* right, int frames)
-{
-    interleaved_.resize(static_cast<std::size_t>(frames) * 2);
-    for (int i = 0; i < frames; ++i) {
-        interleaved_[static_cast<std::size_t>(2 * i)] = left[i];
-        interleaved_[static_cast<std::size_t>(2 * i + 1)] = right[i];
-    }
-    if (integer_)
-        for (float x : interleaved_)
-            if (!(std::fabs(x) <= 1.0f))
-                ++clipped_;
-    if (sf_writef_float(file_, interleaved_.data(), frames) != frames)
-        throw Failure(kExitRenderFailed, outputName(destination_) + ": write error: " + sf_strerror(file_));
-}
-
-void SoundWriter::publish()
-{
-    const int error = sf_close(file_);
-    file_ = nullptr;
-    if (error != 0)
-        throw Failure(kExitRenderFailed, outputName(destination_) + ": write error: " + sf_error_number(error));
-    if (temporary_.empty())
-        return;  // standard output
-    if (replace_) {
-        if (std::rename(temporary_.c_str(), destination_.c_str()) != 0)
-            throw Failure(kExitOutput,
-                          "cannot move the output to " + destination_.string() + ": " + std::strerror(errno));
-    } else {
-        placeWithoutReplacing(temporary_, destination_.string());
-    }
-    temporary_.clear();
-}
+bool encodesByCall(AudioFormat format) { return format.subtype == SF_FORMAT_VORBIS; }
 
 }  // namespace render

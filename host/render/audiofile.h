@@ -1,12 +1,11 @@
-// Audio files through libsndfile: formats, a reader that hands out left and
-// right, and a writer that only ever shows a complete file under its name.
+// Audio file formats through libsndfile: their names, what each holds, and
+// how much one call to libsndfile reads or writes.
 #pragma once
 
 #include <sndfile.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace render {
 
@@ -44,70 +43,16 @@ std::string describe(AudioFormat format);
 // 16-bit, whichever the container holds first. Throws Failure(kExitUsage)
 // when the container cannot hold the subtype at that rate.
 AudioFormat chooseFormat(int major, const std::string& subtypeName, int sampleRate);
+// Integer samples, which clip what lies outside -1..1.
+bool holdsIntegers(AudioFormat format);
+// An encoder whose output depends on how many frames each call hands it:
+// Vorbis, which extrapolates the stream's start from what the first calls
+// bring. Its writer hands it each block as it comes.
+bool encodesByCall(AudioFormat format);
 
-class SoundReader {
-public:
-    // Opens a file, or standard input for "-". Throws Failure(kExitInput)
-    // when it is missing or unreadable.
-    explicit SoundReader(const fs::path& path);
-    ~SoundReader();
-    SoundReader(const SoundReader&) = delete;
-    SoundReader& operator=(const SoundReader&) = delete;
-
-    int channels() const { return info_.channels; }
-    int sampleRate() const { return info_.samplerate; }
-    // 0 when unknown: a pipe's header need not tell the length.
-    sf_count_t frames() const { return info_.seekable ? info_.frames : 0; }
-    int major() const { return info_.format & SF_FORMAT_TYPEMASK; }
-    SNDFILE* handle() const { return file_; }
-
-    // Reads up to `frames` frames; a mono file fills left and right alike.
-    // Returns the frames read, 0 at the end. Throws Failure(kExitRenderFailed)
-    // on a decoding error; only files of one or two channels are read.
-    int read(float* left, float* right, int frames);
-
-private:
-    fs::path path_;
-    SF_INFO info_{};
-    SNDFILE* file_ = nullptr;
-    std::vector<float> interleaved_;
-};
-
-// Writes a stereo file to a temporary file in the destination's folder and
-// moves it to the destination in publish(). Until then the destination is
-// untouched, and a writer destroyed unpublished removes its temporary file.
-// The destination "-" is standard output, written as it goes: a stream cut
-// short is the reader's to notice (the exit status says so).
-class SoundWriter {
-public:
-    // replace: publish() may replace an existing destination. Throws
-    // Failure(kExitOutput) when the temporary file cannot be made, or
-    // libsndfile cannot write the format there.
-    SoundWriter(const fs::path& destination, AudioFormat format, int sampleRate, bool replace);
-    ~SoundWriter();
-    SoundWriter(const SoundWriter&) = delete;
-    SoundWriter& operator=(const SoundWriter&) = delete;
-
-    // Title, artist and the other text fields, as far as the format keeps them.
-    void copyStrings(SNDFILE* from);
-    // Throws Failure(kExitRenderFailed) when the write fails.
-    void write(const float* left, const float* right, int frames);
-    // Throws Failure(kExitRenderFailed) or, when the destination appeared
-    // meanwhile and may not be replaced, Failure(kExitOutput).
-    void publish();
-
-    // Samples outside -1..1 that an integer format had to clip.
-    long long clipped() const { return clipped_; }
-    bool integerSamples() const { return integer_; }
-
-private:
-    fs::path destination_;
-    std::string temporary_;
-    bool replace_;
-    bool integer_;
-    SNDFILE* file_ = nullptr;
-    long long clipped_ = 0;
-    std::vector<float> interleaved_;
-};
+// Frames per call to libsndfile when reading and writing: a call moves
+// 512 KB of stereo float, so the system calls cost little beside the
+// processing, and a reader and a writer hold 1 MB between them.
+constexpr int kChunkFrames = 1 << 16;
 
 }  // namespace render

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "blockrender.h"
+#include "soundwriter.h"
 
 namespace render {
 

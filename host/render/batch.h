@@ -12,6 +12,7 @@
 #include "console.h"
 #include "effect.h"
 #include "options.h"
+#include "soundreader.h"
 
 namespace render {
 

@@ -8,16 +8,11 @@
 #include <cstdlib>
 
 #include "common.h"
+#include "identity.h"
 
 namespace render {
 
 namespace {
-
-// How Lumeno introduces itself to every host: its unique ID and its vendor
-// string. A renamed copy is still Lumeno; another effect that calls itself
-// Lumeno is not.
-constexpr VstInt32 kLumenoUniqueId = 5329484;
-const char* const kLumenoVendor = "Quorrel";
 
 std::string trimmed(const std::string& text)
 {
@@ -78,7 +73,9 @@ EffectLibrary::EffectLibrary(const std::string& path, bool knownLumeno) : path_(
     if (!effect->processReplacing && !effect->process)
         throw Failure(kExitPlugin, path + ": the plug-in has no processing routine");
     effectName_ = probe->effectName();
-    isLumeno_ = knownLumeno || (effect->uniqueID == kLumenoUniqueId && probe->vendorString() == kLumenoVendor);
+    // Lumeno introduces itself to every host by its unique ID and vendor: a
+    // renamed copy is still Lumeno; another effect that calls itself Lumeno is not.
+    isLumeno_ = knownLumeno || (effect->uniqueID == lumeno::kUniqueId && probe->vendorString() == lumeno::kVendorName);
     for (VstInt32 i = 0; i < probe->numParams(); ++i)
         names_.push_back(probe->parameterName(i));
 }

@@ -5,6 +5,5 @@ source "$(dirname "$0")/../lib.sh"
 cd "$LUMENO_ROOT"
 # The suite loads Debian's own plug-ins as peers and plots with gnuplot.
 need_packages libasan8 libubsan1 dpf-plugins-vst lsp-plugins-vst gnuplot-nox
-parallel=$(lumeno_jobs)
-[ "$parallel" -le 6 ] || parallel=6  # a shared machine gets at most six
-LUMENO_STAGE_JOBS=$parallel build_and_test_preset sanitize
+# A shared machine gives these heavy builds at most six jobs.
+LUMENO_STAGE_JOBS=$(stage_jobs 6) build_and_test_preset sanitize

@@ -4,6 +4,5 @@ set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$LUMENO_ROOT"
 need_packages libtsan2
-parallel=$(lumeno_jobs)
-[ "$parallel" -le 6 ] || parallel=6  # a shared machine gets at most six
-LUMENO_STAGE_JOBS=$parallel build_and_test_preset tsan
+# A shared machine gives these heavy builds at most six jobs.
+LUMENO_STAGE_JOBS=$(stage_jobs 6) build_and_test_preset tsan

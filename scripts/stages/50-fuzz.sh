@@ -11,8 +11,7 @@ seconds=${LUMENO_FUZZ_SECONDS:-60}
 case "$seconds" in
 '' | *[!0-9]*) echo "LUMENO_FUZZ_SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2 ;;
 esac
-parallel=$(lumeno_jobs)
-[ "$parallel" -le 6 ] || parallel=6  # a shared machine gets at most six
+parallel=$(stage_jobs 6)  # a shared machine gives the fuzzers at most six
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$parallel"
@@ -24,10 +23,10 @@ mkdir -p "$run"
 
 # fuzz_target NAME: the program build/fuzz/tests/fuzz/fuzz_NAME with its
 # committed seeds (corpus/ for the VST2 libraries, corpus-lv2/ for LV2,
-# corpus-vst3/ for the VST3 bundles).
+# corpus-vst3/ for the VST3 bundles, corpus-clap/ for the CLAP files).
 fuzz_target() {
     local name=$1 dir="$run/$1" seeds=tests/fuzz/corpus
-    case "$name" in lv2_*) seeds=tests/fuzz/corpus-lv2 ;; vst3) seeds=tests/fuzz/corpus-vst3 ;; esac
+    case "$name" in lv2_*) seeds=tests/fuzz/corpus-lv2 ;; vst3) seeds=tests/fuzz/corpus-vst3 ;; clap) seeds=tests/fuzz/corpus-clap ;; esac
     mkdir -p "$dir/corpus" "$dir/findings"
     # The working corpus starts from the seeds and grows in the build tree;
     # the committed corpus is only read.
@@ -37,7 +36,7 @@ fuzz_target() {
         -print_final_stats=1 -artifact_prefix="$dir/findings/" >"$dir/log" 2>&1
 }
 
-targets="edition1 edition2 edition3 lv2_edition1 lv2_edition2 lv2_edition3 vst3"
+targets="edition1 edition2 edition3 lv2_edition1 lv2_edition2 lv2_edition3 vst3 clap"
 
 # At most as many targets at once as there are jobs.
 for target in $targets; do

@@ -7,8 +7,8 @@ cd "$LUMENO_ROOT"
 need_build_tools
 need_packages ardour qtractor muse python3
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$(lumeno_jobs)" --target lumeno_plugins hosts_reference
+cmake --build --preset ci -j "$(stage_jobs)" --target lumeno_plugins hosts_reference
 # This stage has just installed the hosts: one that is still missing is a
 # failure here, not a reason to skip.
 # The LV2 hosts have a stage of their own (62-lv2-hosts.sh).
-CI=true ctest --preset ci -L hosts -E '^lv2\.' -j "$(lumeno_jobs)"
+CI=true ctest --preset ci -L hosts -E '^lv2\.' -j "$(stage_jobs)"

@@ -9,7 +9,7 @@ need_build_tools
 need_packages python3 lilv-utils lv2file lv2proc ecasound gstreamer1.0-tools gstreamer1.0-plugins-base \
     gstreamer1.0-plugins-good gstreamer1.0-plugins-bad jalv jackd2 libjack-jackd2-dev ardour
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}" --target lumeno_plugins lumeno_lv2_bundles hosts_reference lv2_jack_pass
+cmake --build --preset ci -j "$(stage_jobs)" --target lumeno_plugins lumeno_lv2_bundles hosts_reference lv2_jack_pass
 # This stage has just installed the hosts: one that is still missing is a
 # failure here, not a reason to skip.
-CI=true ctest --preset ci -L hosts -R '^lv2\.hosts\.' -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}"
+CI=true ctest --preset ci -L hosts -R '^lv2\.hosts\.' -j "$(stage_jobs)"

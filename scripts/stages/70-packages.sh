@@ -11,13 +11,7 @@ cd "$LUMENO_ROOT"
 started=$SECONDS
 need_build_tools
 # lumeno-render for i386 links Debian's i386 libsndfile (multiarch).
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    lumeno_log "adding Debian's i386 architecture"
-    until as_root dpkg --add-architecture i386; do
-        sleep 5  # another dpkg may hold its lock
-    done
-    unset LUMENO_APT_UPDATED  # the package lists must be read again, with i386
-fi
+add_foreign_architecture i386
 need_packages lintian help2man dpkg-dev man-db g++-multilib libsndfile1-dev:i386 ardour
 
 work=$(mktemp -d /tmp/lumeno-packages.XXXXXX)
@@ -31,7 +25,7 @@ make_packages() {
     local preset=$1 arch=$2 folder=build/$1
     # The folder is named here, not taken from an older cache.
     cmake --preset "$preset" -DLUMENO_INSTALL_PLUGINDIR=lib/vst/lumeno >/dev/null
-    cmake --build --preset "$preset" -j "${LUMENO_STAGE_JOBS:-$(lumeno_jobs)}" >&2
+    cmake --build --preset "$preset" -j "$(stage_jobs)" >&2
     rm -f "$folder"/lumeno-*.deb
     (cd "$folder" && cpack -G DEB >/dev/null)
     for name in lumeno-plugins lumeno-render; do
@@ -44,14 +38,20 @@ fail() { echo "packages: $*" >&2; exit 1; }
 # Every file and folder a package installs exists now.
 installed_paths() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|; s|/$||'; }
 
+# check_package DEB ARCH BUILD: the package of the build folder BUILD.
 check_package() {
-    local deb=$1 arch=$2 name
+    local deb=$1 arch=$2 build=$3 name file
     name=$(dpkg-deb -f "$deb" Package)
     [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "$deb is not for $arch"
     case $name in
     lumeno-plugins)
-        for file in edition1/Lumeno.so edition2/Lumeno.so edition3/lumeno_ver2.so; do
+        # The VST2 editions the build made (the release ZIP's edition folders).
+        for file in $(grep '^edition' "$build/package-contents.txt"); do
             installed_paths "$deb" | grep -qx "/usr/lib/vst/lumeno/$file" || fail "$deb lacks /usr/lib/vst/lumeno/$file"
+        done
+        for edition in 1 2 3; do
+            installed_paths "$deb" | grep -qx "/usr/lib/clap/Lumeno-edition$edition.clap" ||
+                fail "$deb lacks /usr/lib/clap/Lumeno-edition$edition.clap"
         done
         # The plug-ins need nothing but the C library.
         [ "$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g')" = libc6 ] ||
@@ -128,7 +128,7 @@ install_check_remove() {
     lumeno_log "packages: removing the $arch packages"
     as_root dpkg -r "${packages[@]}" >/dev/null
     leftover=$( (installed_paths "$plugins"; installed_paths "$render") | sort -u | while read -r path; do
-        case $path in /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/doc | /usr/share/man | /usr/share/man/man1 | /usr/lib/vst | /usr/lib/lv2 | /usr/lib/vst3) ;;
+        case $path in /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/doc | /usr/share/man | /usr/share/man/man1 | /usr/lib/vst | /usr/lib/lv2 | /usr/lib/vst3 | /usr/lib/clap) ;;
         *) if [ -e "$path" ]; then echo "$path"; fi ;;
         esac
     done)
@@ -139,8 +139,8 @@ mapfile -t amd64 < <(make_packages ci amd64)
 [ ${#amd64[@]} -eq 2 ] || fail "the ci build made no amd64 packages"
 mapfile -t i386 < <(make_packages linux32 i386)
 [ ${#i386[@]} -eq 2 ] || fail "the linux32 build made no i386 packages"
-for deb in "${amd64[@]}"; do check_package "$deb" amd64; done
-for deb in "${i386[@]}"; do check_package "$deb" i386; done
+for deb in "${amd64[@]}"; do check_package "$deb" amd64 build/ci; done
+for deb in "${i386[@]}"; do check_package "$deb" i386 build/linux32; done
 
 # The input, and what the build tree's own program makes of it (as AU:
 # its header holds no time stamp, unlike float WAV's PEAK chunk).

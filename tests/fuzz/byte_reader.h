@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace lumeno_fuzz {
 
@@ -115,6 +116,58 @@ public:
         if (choice < 224)
             return floatFromBits(u32());
         return static_cast<float>(u16()) / 65535.0f;
+    }
+
+    // A double as a host might send for a 0..1 value: mostly the awkward
+    // ones, else any float, else any bit pattern.
+    double hostDouble()
+    {
+        const std::uint8_t choice = byte();
+        if (choice < 64)
+            return static_cast<double>(hostFloat());
+        if (choice < 128) {
+            const std::uint64_t bits = u64();
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        static const double kAwkward[] = {0.0,
+                                          -0.0,
+                                          1.0,
+                                          0.5,
+                                          0.1,
+                                          1.0 + 1e-16,
+                                          -1e-300,
+                                          1e300,
+                                          3.4e38,
+                                          3.5e38,
+                                          std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::denorm_min()};
+        return kAwkward[choice % (sizeof kAwkward / sizeof kAwkward[0])];
+    }
+
+    // A saved-state record for an edition of numParams controls: "LMV3",
+    // then the version, the edition and the count, each mostly right and
+    // sometimes any number, then host values of the awkward kind.
+    std::vector<std::uint8_t> stateRecord(int numParams)
+    {
+        std::vector<std::uint8_t> bytes = {'L', 'M', 'V', '3'};
+        auto put = [&bytes](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        };
+        put(byte() < 200 ? 1u : u32());
+        put(byte() < 200 ? static_cast<std::uint32_t>(numParams == 3 ? 1 : 2 + (byte() & 1)) : u32());
+        const std::uint32_t count = byte() < 200 ? static_cast<std::uint32_t>(numParams) : byte() % 9;
+        put(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const float v = hostFloat();
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            put(bits);
+        }
+        return bytes;
     }
 
     // A parameter index: mostly in and around the edition's range, sometimes

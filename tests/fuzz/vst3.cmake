@@ -16,7 +16,7 @@ target_include_directories(fuzz_vst3 PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(fuzz_vst3 PRIVATE vst3_test_host lumeno_numerics lumeno_warnings)
 foreach(edition 1 2 3)
   target_compile_definitions(fuzz_vst3 PRIVATE
-    LUMENO_FUZZ_VST3_BUNDLE${edition}="${LUMENO_TEST_PATH_PREFIX}${LUMENO_VST3_BUNDLE_DIR}/Lumeno-edition${edition}.vst3")
+    LUMENO_FUZZ_VST3_BUNDLE${edition}="${LUMENO_TEST_PATH_PREFIX}${LUMENO_VST3_BUNDLE_DIR}/${LUMENO_EDITION${edition}_VST3_BUNDLE}.vst3")
 endforeach()
 add_dependencies(fuzz_vst3 lumeno_vst3_plugins)
 lumeno_fuzz_program(fuzz_vst3 fuzz_corpus_vst3 "${LUMENO_FUZZ_VST3_SEEDS}")

@@ -67,34 +67,6 @@ Uid classId(vst3host::Module& m)
     return id;
 }
 
-// A normalized value as a host might send it: mostly the awkward ones.
-double hostDouble(ByteReader& in)
-{
-    const std::uint8_t choice = in.byte();
-    if (choice < 64)
-        return static_cast<double>(in.hostFloat());
-    if (choice < 128) {
-        const std::uint64_t bits = in.u64();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    static const double kAwkward[] = {0.0,
-                                      -0.0,
-                                      1.0,
-                                      0.5,
-                                      0.1,
-                                      1.0 + 1e-16,
-                                      -1e-300,
-                                      1e300,
-                                      3.4e38,
-                                      3.5e38,
-                                      std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::denorm_min()};
-    return kAwkward[choice % (sizeof kAwkward / sizeof kAwkward[0])];
-}
-
 ParamID paramId(ByteReader& in, int numParams)
 {
     const std::int32_t index = in.parameterIndex(numParams);
@@ -117,7 +89,9 @@ public:
         instance_ = vst3host::Instance::create(m, classId(m), &host_, error);
         if (!instance_)
             fail(error.c_str());
-        if (!instance_->startProcessing(kMaxBlock))
+        // Set up for 64-bit blocks, which reserves their room; 32-bit blocks
+        // come as well.
+        if (!instance_->startProcessing(kMaxBlock, 44100.0, kSample64))
             fail("startProcessing refused");
     }
 
@@ -132,7 +106,7 @@ public:
                 setStateOfRecord();
                 break;
             case 2:
-                instance_->controller()->setParamNormalized(paramId(in_, numParams_), hostDouble(in_));
+                instance_->controller()->setParamNormalized(paramId(in_, numParams_), in_.hostDouble());
                 break;
             case 3:
                 text();
@@ -167,24 +141,10 @@ private:
             fail("a refused state changed the values");
     }
 
-    // "LMV3", version, edition and count as the fuzzer chooses, then values.
+    // A record of the right shape, its fields as the fuzzer chooses.
     void setStateOfRecord()
     {
-        std::vector<std::uint8_t> bytes = {'L', 'M', 'V', '3'};
-        auto put = [&bytes](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        };
-        put(in_.byte() < 200 ? 1u : in_.u32());
-        put(in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_ == 3 ? 1 : 2 + (in_.byte() & 1)) : in_.u32());
-        const std::uint32_t count = in_.byte() < 200 ? static_cast<std::uint32_t>(numParams_) : in_.byte() % 9;
-        put(count);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const float v = in_.hostFloat();
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            put(bits);
-        }
+        const std::vector<std::uint8_t> bytes = in_.stateRecord(numParams_);
         vst3host::MemoryStream stream(bytes);
         const auto before = savedState(*instance_);
         if (instance_->controller()->setComponentState(&stream) != kResultOk && savedState(*instance_) != before)
@@ -195,7 +155,7 @@ private:
     {
         String128 out;
         std::memset(out, 0x5A, sizeof out);
-        if (instance_->controller()->getParamStringByValue(paramId(in_, numParams_), hostDouble(in_), out) ==
+        if (instance_->controller()->getParamStringByValue(paramId(in_, numParams_), in_.hostDouble(), out) ==
             kResultOk) {
             if (std::find(out, out + 128, 0) == out + 128)
                 fail("a display text without a terminator");
@@ -217,30 +177,52 @@ private:
                 const std::uint8_t where = in_.byte();
                 const int32 offset =
                     where < 200 ? static_cast<int32>(where) * frames / 200 : static_cast<int32>(in_.u32());
-                changes.add(id, offset, hostDouble(in_));
+                changes.add(id, offset, in_.hostDouble());
             }
         }
-        std::vector<std::unique_ptr<float[]>> buffers;
-        auto buffer = [&] {
-            buffers.emplace_back(new float[static_cast<std::size_t>(frames) + (frames == 0)]);
-            for (int32 n = 0; n < frames; ++n)
-                buffers.back()[static_cast<std::size_t>(n)] = in_.hostFloat();
-            return buffers.back().get();
+        // Four buffers of the block's sample size, each exactly the block long.
+        const bool doubles = (layout & 4) != 0;
+        std::vector<std::unique_ptr<float[]>> floats;
+        std::vector<std::unique_ptr<double[]>> wides;
+        const std::size_t length = static_cast<std::size_t>(frames) + (frames == 0);
+        float* in[2] = {nullptr, nullptr};
+        float* out[2] = {nullptr, nullptr};
+        double* in64[2] = {nullptr, nullptr};
+        double* out64[2] = {nullptr, nullptr};
+        auto buffer = [&](float*& f, double*& d) {
+            floats.emplace_back(new float[length]);
+            wides.emplace_back(new double[length]);
+            for (int32 n = 0; n < frames; ++n) {
+                const float v = in_.hostFloat();
+                floats.back()[static_cast<std::size_t>(n)] = v;
+                wides.back()[static_cast<std::size_t>(n)] = v;
+            }
+            f = floats.back().get();
+            d = wides.back().get();
         };
-        float* inL = buffer();
-        float* inR = buffer();
-        float* outL = (layout & 1) ? inL : buffer();
-        float* outR = (layout & 1) ? inR : buffer();
-        float* in[2] = {inL, inR};
-        float* out[2] = {outL, outR};
+        buffer(in[0], in64[0]);
+        buffer(in[1], in64[1]);
+        for (int c = 0; c < 2; ++c) {
+            if (layout & 1) {
+                out[c] = in[c];
+                out64[c] = in64[c];
+            } else {
+                buffer(out[c], out64[c]);
+            }
+        }
         AudioBusBuffers inBus{};
         inBus.numChannels = (layout & 2) ? 1 : 2;
-        inBus.channelBuffers32 = in;
         AudioBusBuffers outBus{};
         outBus.numChannels = 2;
-        outBus.channelBuffers32 = out;
+        if (doubles) {
+            inBus.channelBuffers64 = in64;
+            outBus.channelBuffers64 = out64;
+        } else {
+            inBus.channelBuffers32 = in;
+            outBus.channelBuffers32 = out;
+        }
         ProcessData data{};
-        data.symbolicSampleSize = (layout & 4) ? kSample64 : kSample32;
+        data.symbolicSampleSize = doubles ? kSample64 : kSample32;
         data.processMode = layout >> 6;
         data.numSamples = (layout & 8) ? -frames : frames;
         data.numInputs = (layout & 16) ? 0 : 1;

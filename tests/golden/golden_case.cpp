@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 #include "block_render.h"
@@ -87,20 +86,22 @@ bool renderModule(const Case& c, const std::string& path, lumeno_test::Stereo& o
 
 lumeno_test::Stereo renderSecondFormulation(const Case& c, bool& subnormal)
 {
-    SecondFormulation second(c.edition);
+    reference::Processor second(c.edition);
     const lumeno_test::Stereo input = goldenInput(c);
     lumeno_test::Stereo out(input.frames());
+    const unsigned long flushesBefore = reference::flushes;
     std::size_t first = 0;
     for (const Phase& phase : c.phases) {
-        for (const auto& [index, value] : settingsOf(c.edition, phase.controls))
-            second.setParameter(index, value);
+        const Controls& k = phase.controls;
+        const reference::Controls stored =
+            reference::stored({k.lowCut, k.highCut, k.strength, k.lowGain, k.highGain, k.output});
         for (int n : phase.blocks) {
-            second.process(input.left.data() + first, input.right.data() + first, out.left.data() + first,
+            second.process(stored, input.left.data() + first, input.right.data() + first, out.left.data() + first,
                            out.right.data() + first, n);
             first += n > 0 ? static_cast<std::size_t>(n) : 0;
         }
     }
-    subnormal = second.sawSubnormal();
+    subnormal = reference::flushes != flushesBefore;
     return out;
 }
 
@@ -152,24 +153,6 @@ bool parseGolden(const std::string& text, lumeno_test::Stereo& samples)
         samples.right.push_back(floatOf(static_cast<std::uint32_t>(right)));
     }
     return samples.frames() > 0;
-}
-
-std::string firstDifference(const lumeno_test::Stereo& expected, const lumeno_test::Stereo& actual)
-{
-    if (expected.frames() != actual.frames())
-        return std::to_string(actual.frames()) + " frames, expected " + std::to_string(expected.frames());
-    for (std::size_t n = 0; n < expected.frames(); ++n) {
-        const float e[2] = {expected.left[n], expected.right[n]};
-        const float a[2] = {actual.left[n], actual.right[n]};
-        if (std::memcmp(e, a, sizeof e) != 0) {
-            char text[160];
-            std::snprintf(text, sizeof text, "frame %lu: %.9g %.9g, expected %.9g %.9g", static_cast<unsigned long>(n),
-                          static_cast<double>(a[0]), static_cast<double>(a[1]), static_cast<double>(e[0]),
-                          static_cast<double>(e[1]));
-            return text;
-        }
-    }
-    return "";
 }
 
 }  // namespace golden

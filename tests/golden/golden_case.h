@@ -33,16 +33,13 @@ lumeno_test::Stereo goldenInput(const Case& c);
 // Through the built VST2 module at path, as a host drives it; false (and
 // why) when it does not load.
 bool renderModule(const Case& c, const std::string& path, lumeno_test::Stereo& out, std::string& error);
-// Through the second formulation; subnormal tells whether a subnormal
-// number came up anywhere in it.
+// Through the second formulation; subnormal tells whether its flush rules
+// changed any value (a subnormal number came up somewhere).
 lumeno_test::Stereo renderSecondFormulation(const Case& c, bool& subnormal);
 
 // The golden file: a header of comments, then "frame left right" a line.
 std::string fileName(int edition);
 std::string goldenText(const Case& c, const lumeno_test::Stereo& samples);
 bool parseGolden(const std::string& text, lumeno_test::Stereo& samples);
-
-// "" when a and b are the same bits, else where and how they first differ.
-std::string firstDifference(const lumeno_test::Stereo& expected, const lumeno_test::Stereo& actual);
 
 }  // namespace golden

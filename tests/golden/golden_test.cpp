@@ -34,14 +34,14 @@ TEST_P(Golden, BuiltModuleGivesTheGoldenBits)
     lumeno_test::Stereo module;
     std::string error;
     ASSERT_TRUE(golden::renderModule(golden::goldenCase(GetParam().number), GetParam().path, module, error)) << error;
-    EXPECT_EQ(golden::firstDifference(expected, module), "");
+    EXPECT_EQ(lumeno_test::firstDifference(expected, module), "");
 }
 
 TEST_P(Golden, SecondFormulationGivesTheGoldenBits)
 {
     bool subnormal = false;
     const auto second = golden::renderSecondFormulation(golden::goldenCase(GetParam().number), subnormal);
-    EXPECT_EQ(golden::firstDifference(expected, second), "");
+    EXPECT_EQ(lumeno_test::firstDifference(expected, second), "");
     EXPECT_FALSE(subnormal) << "the goldens must not depend on how subnormal numbers are treated";
 }
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         }
         bool subnormal = false;
         const lumeno_test::Stereo second = golden::renderSecondFormulation(c, subnormal);
-        const std::string difference = golden::firstDifference(second, module);
+        const std::string difference = lumeno_test::firstDifference(second, module);
         if (!difference.empty() || subnormal) {
             std::fprintf(stderr, "edition %d not written: %s\n", edition.number,
                          subnormal ? "a subnormal number came up" : ("the module differs at " + difference).c_str());

@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "identity.h"
 #include "lv2_library.h"
 #include "plugin_under_test.h"
 
@@ -116,6 +118,44 @@ TEST_P(BundleTest, OnePluginWithTheEditionsUriThatLilvVerifies)
     ASSERT_NE(author, nullptr) << "hosts show the maker";
     EXPECT_STREQ(lilv_node_as_string(author), "Quorrel");
     lilv_node_free(author);
+}
+
+// What lv2lint asks of a release (it is not in Debian, so it is checked
+// here): a licence, a release version (an even, non-zero minor: 0 and odd
+// minors are development builds) and descriptions. manifest.ttl and the
+// plug-in's file both state the version; they must agree, so each property
+// has exactly one value.
+TEST_P(BundleTest, StatesItsLicenceReleaseVersionAndDescriptions)
+{
+    const LilvNode* self = lilv_plugin_get_uri(plugin);
+    const LilvNode* project = node("urn:quorrel:lumeno");
+    const char* const license = "http://usefulinc.com/ns/doap#license";
+    for (const LilvNode* subject : {self, project}) {
+        const std::vector<std::string> licenses = objects(subject, node(license));
+        ASSERT_EQ(licenses.size(), 1u) << lilv_node_as_string(subject);
+        EXPECT_EQ(licenses[0], "https://spdx.org/licenses/MIT");
+    }
+
+    // The release 1.0.0 is LV2 version 200.0: minor 2 x (100 x major + minor), micro patch.
+    int major = -1, minor = -1, patch = -1;
+    ASSERT_EQ(std::sscanf(lumeno::kVersionText, "%d.%d.%d", &major, &minor, &patch), 3);
+    const std::vector<std::string> minors = objects(self, lv2("minorVersion"));
+    const std::vector<std::string> micros = objects(self, lv2("microVersion"));
+    ASSERT_EQ(minors.size(), 1u);
+    ASSERT_EQ(micros.size(), 1u);
+    EXPECT_EQ(std::stoi(minors[0]), 2 * (100 * major + minor));
+    EXPECT_EQ(std::stoi(micros[0]), patch);
+    EXPECT_GT(std::stoi(minors[0]), 0);
+    EXPECT_EQ(std::stoi(minors[0]) % 2, 0);
+
+    const std::vector<std::string> shortDescriptions = objects(self, node("http://usefulinc.com/ns/doap#shortdesc"));
+    const std::vector<std::string> comments = objects(self, node("http://www.w3.org/2000/01/rdf-schema#comment"));
+    ASSERT_EQ(shortDescriptions.size(), 1u);
+    ASSERT_EQ(comments.size(), 1u);
+    EXPECT_EQ(shortDescriptions[0], lumeno::kShortDescription);
+    EXPECT_EQ(comments[0], lumeno::kDescription);
+    EXPECT_FALSE(shortDescriptions[0].empty());
+    EXPECT_GT(comments[0].size(), shortDescriptions[0].size());
 }
 
 // A plug-in that requires a feature does not run in lv2apply, lv2proc or

@@ -4,12 +4,13 @@
 // whatever the blocks and however the host arranges its buffers.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "block_render.h"
 #include "lv2_library.h"
 #include "plugin_under_test.h"
 #include "test_signal.h"
@@ -21,84 +22,25 @@
 
 namespace {
 
-using lumeno_test::bitsOf;
-
 using lumeno_test::Lv2Library;
 
 constexpr std::uint32_t kFirstControl = 4;
 constexpr double kRate = 44100.0;
 
-struct Stereo {
-    std::vector<float> left, right;
-    std::size_t frames() const { return left.size(); }
-};
-
-// Noise in both channels, then a centred tone, then an impulse ringing out
-// into silence: mid and side, and histories that decay through subnormals.
-Stereo testSignal(std::size_t frames)
-{
-    Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
-    std::uint32_t state = 12345u;
-    for (std::size_t n = 0; n < frames; ++n) {
-        state = state * 1664525u + 1013904223u;
-        const float noise = static_cast<float>(static_cast<std::int32_t>(state) >> 8) / 16777216.0f;
-        if (n < frames / 3) {
-            s.left[n] = noise;
-            s.right[n] = -0.5f * noise;
-        } else if (n < 2 * frames / 3) {
-            s.left[n] = s.right[n] = static_cast<float>(0.5 * std::sin(0.0627 * static_cast<double>(n)));
-        } else if (n == 2 * frames / 3) {
-            s.left[n] = 1.0f;
-        }
-    }
-    return s;
-}
-
-// Index of the first sample whose bits differ, or -1.
-long firstDifference(const Stereo& a, const Stereo& b)
-{
-    if (a.frames() != b.frames())
-        return 0;
-    for (std::size_t n = 0; n < a.frames(); ++n)
-        if (bitsOf(a.left[n]) != bitsOf(b.left[n]) || bitsOf(a.right[n]) != bitsOf(b.right[n]))
-            return static_cast<long>(n);
-    return -1;
-}
-
-// A control change: from frame `at` on, control `index` is `value`.
-struct Change {
-    std::size_t at;
-    int index;
-    float value;
-};
+using lumeno_test::ControlChange;
+using lumeno_test::firstDifference;
+using lumeno_test::Stereo;
 
 // The VST2 build in blocks of 1000, each change made at its frame.
-Stereo renderVst2(int edition, const Stereo& in, const std::vector<Change>& changes)
+Stereo renderVst2(int edition, const Stereo& in, const std::vector<ControlChange>& changes)
 {
     auto plugin = lumeno_test::createInstance(lumeno_test::edition(edition));
-    Stereo out{std::vector<float>(in.frames()), std::vector<float>(in.frames())};
     if (!plugin)
-        return out;
+        return Stereo(in.frames());
     plugin->setSampleRate(static_cast<float>(kRate));
     plugin->setBlockSize(1000);
     plugin->resume();
-    std::size_t next = 0;
-    for (std::size_t first = 0; first < in.frames();) {
-        while (next < changes.size() && changes[next].at <= first) {
-            plugin->setParameter(changes[next].index, changes[next].value);
-            ++next;
-        }
-        std::size_t end = std::min(in.frames(), first + 1000);
-        if (next < changes.size())
-            end = std::min(end, changes[next].at);
-        std::vector<float> inL(in.left.begin() + first, in.left.begin() + end);
-        std::vector<float> inR(in.right.begin() + first, in.right.begin() + end);
-        float* inputs[2] = {inL.data(), inR.data()};
-        float* outputs[2] = {out.left.data() + first, out.right.data() + first};
-        plugin->processReplacing(inputs, outputs, static_cast<VstInt32>(end - first));
-        first = end;
-    }
-    return out;
+    return lumeno_test::renderWithChanges(*plugin, in, changes, {1000});
 }
 
 // How a host hands the plug-in its buffers.
@@ -138,18 +80,18 @@ public:
     // Runs in blocks of the given sizes, cycled (at least one not 0), with the changes written
     // into the control ports before the block that starts at their frame.
     Stereo render(const Stereo& in, const std::vector<std::size_t>& blocks, Buffers buffers,
-                  const std::vector<Change>& changes = {})
+                  const std::vector<ControlChange>& changes = {})
     {
-        Stereo out{std::vector<float>(in.frames()), std::vector<float>(in.frames())};
+        Stereo out(in.frames());
         std::size_t next = 0;
         for (std::size_t first = 0, block = 0; first < in.frames(); ++block) {
-            while (next < changes.size() && changes[next].at <= first) {
+            while (next < changes.size() && changes[next].frame <= first) {
                 control(changes[next].index) = changes[next].value;
                 ++next;
             }
             std::size_t count = std::min(blocks[block % blocks.size()], in.frames() - first);
             if (next < changes.size())
-                count = std::min(count, changes[next].at - first);
+                count = std::min(count, changes[next].frame - first);
             std::vector<float> a(in.left.begin() + first, in.left.begin() + first + count);
             std::vector<float> b(in.right.begin() + first, in.right.begin() + first + count);
             std::vector<float> c(count), d(count);
@@ -186,10 +128,10 @@ protected:
     const LV2_Descriptor* descriptor() const { return library.descriptor(); }
 
     // Every control away from its default, as the host tests set them.
-    std::vector<Change> settings() const
+    std::vector<ControlChange> settings() const
     {
         const float values[] = {0.5f, 0.75f, 0.625f, 0.375f, 0.9375f, 0.625f};
-        std::vector<Change> changes;
+        std::vector<ControlChange> changes;
         for (int i = 0; i < numControls(); ++i)
             changes.push_back({0, i, values[i]});
         return changes;
@@ -221,7 +163,7 @@ TEST_P(Lv2PluginTest, OneDescriptorWithTheEditionsUri)
 
 TEST_P(Lv2PluginTest, RendersLikeTheVst2BuildInEveryBufferArrangement)
 {
-    const Stereo in = testSignal(12000);
+    const Stereo in = lumeno_test::everyPath(12000);
     const Stereo expected = renderVst2(edition(), in, settings());
     const struct {
         const char* what;
@@ -237,7 +179,7 @@ TEST_P(Lv2PluginTest, RendersLikeTheVst2BuildInEveryBufferArrangement)
         auto lv2 = instance();
         ASSERT_TRUE(lv2->ok());
         const Stereo got = lv2->render(in, c.blocks, c.buffers, settings());
-        EXPECT_EQ(firstDifference(expected, got), -1) << c.what;
+        EXPECT_EQ(firstDifference(expected, got), "") << c.what;
     }
 }
 
@@ -247,7 +189,7 @@ TEST_P(Lv2PluginTest, ControlChangesBetweenBlocksMatchVst2)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<Change> changes = settings();
+    std::vector<ControlChange> changes = settings();
     const std::size_t at[] = {1500, 3001, 4500, 6000, 7777, 9000, 10500};
     const float values[] = {0.0f, 1.0f, -0.25f, 2.0f, 1e-40f, nan, inf};
     for (std::size_t n = 0; n < std::size(at); ++n)
@@ -255,59 +197,59 @@ TEST_P(Lv2PluginTest, ControlChangesBetweenBlocksMatchVst2)
     // Back to sensible values, so the end shows the instance recovered.
     for (int i = 0; i < numControls(); ++i)
         changes.push_back({11000, i, 0.5f});
-    const Stereo in = testSignal(12000);
+    const Stereo in = lumeno_test::everyPath(12000);
     const Stereo expected = renderVst2(edition(), in, changes);
     auto lv2 = instance();
-    EXPECT_EQ(firstDifference(expected, lv2->render(in, {500}, Buffers::InPlace, changes)), -1);
+    EXPECT_EQ(firstDifference(expected, lv2->render(in, {500}, Buffers::InPlace, changes)), "");
 }
 
 TEST_P(Lv2PluginTest, UnconnectedControlsStayAtTheirDefaults)
 {
-    const Stereo in = testSignal(6000);
+    const Stereo in = lumeno_test::everyPath(6000);
     Lv2Instance lv2(descriptor(), numControls());
     ASSERT_TRUE(lv2.ok());
     lv2.activate();
-    EXPECT_EQ(firstDifference(renderVst2(edition(), in, {}), lv2.render(in, {1000}, Buffers::Separate)), -1);
+    EXPECT_EQ(firstDifference(renderVst2(edition(), in, {}), lv2.render(in, {1000}, Buffers::Separate)), "");
 }
 
 TEST_P(Lv2PluginTest, ActivateClearsTheHistoriesAndNothingElse)
 {
-    // Noise only, so that it ends with the histories far from silence.
-    Stereo in = testSignal(6000);
-    in.left.resize(1500);
-    in.right.resize(1500);
+    // Its first fifth, noise only, so that it ends with the histories far from silence.
+    Stereo in = lumeno_test::everyPath(6000);
+    in.left.resize(1200);
+    in.right.resize(1200);
     auto lv2 = instance();
     const Stereo first = lv2->render(in, {1024}, Buffers::Separate, settings());
     // Without activate the second pass starts from the first one's tail...
     const Stereo continued = lv2->render(in, {1024}, Buffers::Separate);
-    ASSERT_NE(firstDifference(first, continued), -1) << "the signal must leave a history behind";
+    ASSERT_NE(firstDifference(first, continued), "") << "the signal must leave a history behind";
     // ...with it, from silence, with the controls as they were.
     lv2->activate();
-    EXPECT_EQ(firstDifference(first, lv2->render(in, {1024}, Buffers::Separate)), -1);
+    EXPECT_EQ(firstDifference(first, lv2->render(in, {1024}, Buffers::Separate)), "");
 }
 
 // A host may run no frames, with the audio ports not connected yet; the
 // controls still take effect from then on.
 TEST_P(Lv2PluginTest, RunOfNoFramesReadsNoBuffer)
 {
-    const Stereo in = testSignal(3000);
+    const Stereo in = lumeno_test::everyPath(3000);
     const Stereo expected = instance()->render(in, {1000}, Buffers::Separate, settings());
     auto lv2 = instance();
-    for (const Change& c : settings())
+    for (const ControlChange& c : settings())
         lv2->control(c.index) = c.value;
     lv2->runNothing();
     lv2->runNothing();
-    EXPECT_EQ(firstDifference(expected, lv2->render(in, {1000}, Buffers::Separate)), -1);
+    EXPECT_EQ(firstDifference(expected, lv2->render(in, {1000}, Buffers::Separate)), "");
 }
 
 // The designs run at 44100 Hz whatever rate the host instantiates at.
 TEST_P(Lv2PluginTest, TheHostsRateDoesNotChangeTheSound)
 {
-    const Stereo in = testSignal(6000);
+    const Stereo in = lumeno_test::everyPath(6000);
     const Stereo expected = renderVst2(edition(), in, settings());
     for (double rate : {22050.0, 48000.0, 96000.0, 192000.0}) {
         auto lv2 = instance(rate);
-        EXPECT_EQ(firstDifference(expected, lv2->render(in, {1000}, Buffers::Separate, settings())), -1) << rate;
+        EXPECT_EQ(firstDifference(expected, lv2->render(in, {1000}, Buffers::Separate, settings())), "") << rate;
     }
 }
 
@@ -316,7 +258,7 @@ TEST_P(Lv2PluginTest, TheHostsRateDoesNotChangeTheSound)
 // a host in the default environment, and its own state back from every call.
 TEST_P(Lv2PluginTest, ComputesInItsOwnFloatingPointEnvironment)
 {
-    const Stereo in = testSignal(6000);
+    const Stereo in = lumeno_test::everyPath(6000);
     const Stereo expected = renderVst2(edition(), in, settings());
     // Exceptions masked, flush-to-zero, denormals-are-zero, round towards zero.
     constexpr unsigned kHostMxcsr = 0x1F80 | 0x8000 | 0x0040 | 0x6000;
@@ -327,7 +269,7 @@ TEST_P(Lv2PluginTest, ComputesInItsOwnFloatingPointEnvironment)
     const unsigned after = _mm_getcsr();
     _mm_setcsr(saved);
     EXPECT_EQ(after & ~0x3Fu, kHostMxcsr) << "the host's control bits come back";
-    EXPECT_EQ(firstDifference(expected, got), -1);
+    EXPECT_EQ(firstDifference(expected, got), "");
 }
 #endif
 

@@ -38,4 +38,22 @@ Stereo renderInBlocks(const vsthost::Plugin& plugin, const Stereo& input, int bl
     return out;
 }
 
+Stereo renderWithChanges(const vsthost::Plugin& plugin, const Stereo& input, const std::vector<ControlChange>& changes,
+                         const std::vector<int>& blocks)
+{
+    Stereo out;
+    std::size_t next = 0;
+    for (std::size_t position = 0, block = 0; position < input.frames(); ++block) {
+        for (; next < changes.size() && changes[next].frame <= position; ++next)
+            plugin.setParameter(changes[next].index, changes[next].value);
+        std::size_t end =
+            std::min(input.frames(), position + static_cast<std::size_t>(std::max(0, blocks[block % blocks.size()])));
+        if (next < changes.size())
+            end = std::min(end, changes[next].frame);
+        append(out, processBlock(plugin, input, position, static_cast<int>(end - position)));
+        position = end;
+    }
+    return out;
+}
+
 }  // namespace lumeno_test

@@ -20,6 +20,20 @@ Stereo renderInBlocks(const vsthost::Plugin& plugin, const Stereo& input, const 
 // The whole input in blocks of `block` frames, the last one shorter.
 Stereo renderInBlocks(const vsthost::Plugin& plugin, const Stereo& input, int block);
 
+// A control a host sets between blocks: before the block that starts at
+// `frame` (or the first one after it).
+struct ControlChange {
+    std::size_t frame;
+    int index;
+    float value;
+};
+
+// The whole input in blocks of the given sizes, taken in turn and repeated
+// (one at least must be more than zero), each block ending early at the
+// next change's frame; the changes, in frame order, are made between blocks.
+Stereo renderWithChanges(const vsthost::Plugin& plugin, const Stereo& input, const std::vector<ControlChange>& changes,
+                         const std::vector<int>& blocks);
+
 // The whole input as one block.
 inline Stereo render(const vsthost::Plugin& plugin, const Stereo& input)
 {

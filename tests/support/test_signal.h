@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lumeno_test {
@@ -19,6 +20,9 @@ struct Stereo {
     bool operator==(const Stereo& o) const;
     bool operator!=(const Stereo& o) const { return !(*this == o); }
 };
+
+// "" when both hold the same bits, else where and how they first differ.
+std::string firstDifference(const Stereo& expected, const Stereo& actual);
 
 bool bitsEqual(const std::vector<float>& a, const std::vector<float>& b);
 std::uint32_t bitsOf(float value);
@@ -41,6 +45,12 @@ public:
     float bipolar() { return static_cast<float>(static_cast<int>(next() >> 8) - (1 << 23)) / 8388608.0f; }
     // Uniform in 0 .. 1.
     float unipolar() { return static_cast<float>(next() >> 8) / 16777216.0f; }
+    // Uniform in [0, 1) and [lo, hi), in double: all 32 bits as a fraction.
+    double uniform() { return static_cast<double>(next()) / 4294967296.0; }
+    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    // 0 .. n - 1, from the high bits (the low bits of a power-of-two LCG
+    // repeat with a short period).
+    int below(int n) { return static_cast<int>((static_cast<std::uint64_t>(next()) * static_cast<unsigned>(n)) >> 32); }
 
 private:
     std::uint32_t state_;
@@ -49,5 +59,16 @@ private:
 // Seeded noise within -level .. level on the left; the right is 0.6 x left
 // plus 0.4 x noise of its own, so both mid and side carry signal.
 Stereo noise(std::size_t frames, std::uint32_t seed, float level = 0.5f);
+
+// Fifths of different character: noise in both channels, the same noise in
+// the centre, then in antiphase, then silence with an impulse that decays
+// through subnormal numbers: every path through the engine.
+Stereo everyPath(std::size_t frames);
+
+// Segments of different character, drawn from rng: noise at levels from
+// -60 dB to +20 dB, silence (filters decay into subnormal numbers), noise at
+// subnormal levels, and tones from the lowest to the highest frequencies;
+// with nonFinite, a few infinities and NaNs of either sign among them.
+Stereo varied(Lcg& rng, std::size_t frames, bool nonFinite = false);
 
 }  // namespace lumeno_test

@@ -13,10 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <thread>
 #include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 #include "test_signal.h"
 
@@ -30,21 +30,22 @@ constexpr VstInt32 kMaxBlock = 256;
 
 // Finite control values over a wide range: mostly near the nominal 0..1,
 // also negative, tiny (subnormal), zero and up to a million.
-float controlValue(std::mt19937& rng)
+float controlValue(lumeno_test::Lcg& rng)
 {
-    switch (rng() % 6) {
+    const auto between = [&rng](double lo, double hi) { return static_cast<float>(rng.between(lo, hi)); };
+    switch (rng.below(6)) {
     case 0:
-        return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+        return between(0.0, 1.0);
     case 1:
-        return std::uniform_real_distribution<float>(-10.0f, 10.0f)(rng);
+        return between(-10.0, 10.0);
     case 2:
-        return std::pow(10.0f, std::uniform_real_distribution<float>(-6.0f, 6.0f)(rng));
+        return std::pow(10.0f, between(-6.0, 6.0));
     case 3: {
         static const float kEdges[] = {0.0f, -0.0f, 1.0f, 1e6f, -10.0f, 1e-40f, 0.05477225575f, 0.25f};
-        return kEdges[rng() % 8];
+        return kEdges[rng.below(8)];
     }
     default:
-        return std::uniform_real_distribution<float>(-10.0f, 1e6f)(rng);
+        return between(-10.0, 1e6);
     }
 }
 
@@ -62,17 +63,17 @@ struct ControlTraffic {
 
     void run()
     {
-        std::mt19937 rng(seed);
+        lumeno_test::Lcg rng(seed);
         const VstInt32 numParams = plugin->numParams();
         for (long round = 0; round < kControlRounds; ++round) {
-            const VstInt32 index = static_cast<VstInt32>(rng() % static_cast<unsigned>(numParams));
+            const VstInt32 index = rng.below(numParams);
             plugin->setParameter(index, controlValue(rng));
-            if (!std::isfinite(plugin->getParameter(static_cast<VstInt32>(rng() % static_cast<unsigned>(numParams)))))
+            if (!std::isfinite(plugin->getParameter(rng.below(numParams))))
                 ++nonFiniteReads;
 
             static const VstInt32 kParameterTexts[] = {effGetParamDisplay, effGetParamName, effGetParamLabel};
             char text[kVstMaxParamStrLen + 1];
-            plugin->dispatch(kParameterTexts[rng() % 3], index, 0, text);
+            plugin->dispatch(kParameterTexts[rng.below(3)], index, 0, text);
             malformedTexts += terminatedWithin(text, sizeof text) ? 0 : 1;
 
             if (identity) {
@@ -110,20 +111,16 @@ TEST_P(ConcurrentHost, ControlTrafficDuringProcessingKeepsOutputFinite)
     long frames = 0;
     std::thread audio([&] {
         lumeno_test::Lcg rng(5);
-        std::vector<float> in0(kMaxBlock), in1(kMaxBlock), out0(kMaxBlock), out1(kMaxBlock);
-        float* inputs[2] = {in0.data(), in1.data()};
-        float* outputs[2] = {out0.data(), out1.data()};
         for (int block = 0; block < kBlocks; ++block) {
-            const VstInt32 n = static_cast<VstInt32>(rng.next() % (kMaxBlock + 1));
-            for (VstInt32 i = 0; i < n; ++i) {
-                in0[static_cast<std::size_t>(i)] = rng.bipolar();
-                in1[static_cast<std::size_t>(i)] = rng.bipolar();
+            const int n = rng.below(kMaxBlock + 1);
+            lumeno_test::Stereo in(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < in.frames(); ++i) {
+                in.left[i] = rng.bipolar();
+                in.right[i] = rng.bipolar();
             }
-            plugin->processReplacing(inputs, outputs, n);
-            for (VstInt32 i = 0; i < n; ++i) {
-                const auto s = static_cast<std::size_t>(i);
-                nonFiniteSamples += (std::isfinite(out0[s]) && std::isfinite(out1[s])) ? 0 : 1;
-            }
+            const lumeno_test::Stereo out = lumeno_test::processBlock(*plugin, in, 0, n);
+            for (std::size_t i = 0; i < out.frames(); ++i)
+                nonFiniteSamples += (std::isfinite(out.left[i]) && std::isfinite(out.right[i])) ? 0 : 1;
             frames += n;
         }
     });

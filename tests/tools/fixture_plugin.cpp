@@ -12,7 +12,7 @@
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
-#if defined(LUMENO_FIXTURE_MONO) || defined(LUMENO_FIXTURE_IMPOSTOR)
+#if defined(LUMENO_FIXTURE_MONO) || defined(LUMENO_FIXTURE_IMPOSTOR) || defined(LUMENO_FIXTURE_BLOCKS)
 namespace {
 VstIntPtr LUMENO_VSTCALL dispatch(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float);
 void LUMENO_VSTCALL process(AEffect*, float** inputs, float** outputs, VstInt32 frames);
@@ -71,6 +71,21 @@ void LUMENO_VSTCALL process(AEffect*, float** inputs, float** outputs, VstInt32 
 }  // namespace
 
 FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback) { return effectRecord(2, 1234567); }
+#elif defined(LUMENO_FIXTURE_BLOCKS)
+namespace {
+VstIntPtr LUMENO_VSTCALL dispatch(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
+// Left: each frame's place in its block; right: the block's length. Both
+// are whole numbers far inside float's exact range.
+void LUMENO_VSTCALL process(AEffect*, float**, float** outputs, VstInt32 frames)
+{
+    for (VstInt32 i = 0; i < frames; ++i) {
+        outputs[0][i] = static_cast<float>(i);
+        outputs[1][i] = static_cast<float>(frames);
+    }
+}
+}  // namespace
+
+FIXTURE_EXPORT AEffect* LUMENO_VSTCALL VSTPluginMain(audioMasterCallback) { return effectRecord(2, 7654321); }
 #else
 extern "C" int lumenoFixtureNothingHere() { return 0; }
 #endif

@@ -251,7 +251,8 @@ Outcome runRenderOnTerminal(const std::vector<std::string>& args, const fs::path
     return run;
 }
 
-Outcome runPiped(const std::vector<std::string>& args, const fs::path& folder, const std::string& input)
+Outcome runPiped(const std::vector<std::string>& args, const fs::path& folder, const std::string& input,
+                 std::size_t piece)
 {
     Outcome run;
     signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
@@ -263,7 +264,10 @@ Outcome runPiped(const std::vector<std::string>& args, const fs::path& folder, c
     close(out[1]);
     close(err[1]);
     std::thread feeder([&] {
-        writeAll(in[1], input);
+        const std::size_t step = piece ? piece : input.size();
+        for (std::size_t at = 0; at < input.size(); at += step)
+            if (!writeAll(in[1], input.substr(at, step)))
+                break;
         close(in[1]);
     });
     std::thread errors([&] { run.err = readToEnd(err[0]); });

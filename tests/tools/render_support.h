@@ -57,8 +57,11 @@ pid_t startRender(const std::vector<std::string>& args, const fs::path& folder);
 int waitRender(pid_t child);
 
 // Runs it with `input` written into its standard input through a pipe, and
-// its standard output and error read from pipes.
-Outcome runPiped(const std::vector<std::string>& args, const fs::path& folder, const std::string& input);
+// its standard output and error read from pipes. A `piece` other than 0
+// writes the input that many bytes at a time, so that the program's reads
+// come back short.
+Outcome runPiped(const std::vector<std::string>& args, const fs::path& folder, const std::string& input,
+                 std::size_t piece = 0);
 // Starts it with its standard input from a pipe whose write end is returned
 // in `input` (close-on-exec; the test writes and closes it), its standard
 // output and error to /dev/null.

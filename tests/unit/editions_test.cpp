@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editions.h"
+#include "identity.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST_P(EditionTable, ParametersAreTheRulesInIndexOrder)
 {
     const Rules& rules = GetParam();
     EXPECT_EQ(table->number, rules.number);
-    EXPECT_STREQ(table->moduleName, rules.moduleName);
+    EXPECT_STREQ(lumeno::editionIdentity(rules.number)->vst2FileName, rules.moduleName);
     ASSERT_EQ(table->numParameters, static_cast<int>(rules.parameters.size()));
     ASSERT_LE(table->numParameters, lumeno::kMaxParameters);
     for (int i = 0; i < table->numParameters; ++i) {

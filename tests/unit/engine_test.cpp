@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control_rules.h"
 #include "editions.h"
 #include "engine.h"
 #include "test_signal.h"
@@ -22,7 +23,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::size_t kText = Engine::kTextLength;
 
-enum Control { LowCut, HighCut, Strength, LowGain, HighGain, Output };
+using lumeno_test::Control;
+constexpr Control LowCut = Control::LowCut, HighCut = Control::HighCut, Strength = Control::Strength;
+constexpr Control LowGain = Control::LowGain, HighGain = Control::HighGain, Output = Control::Output;
 
 // Parameter indices as the rules number them: edition 1 low cut, high cut,
 // strength; editions 2 and 3 low cut, low gain, high cut, high gain,
@@ -31,7 +34,7 @@ int indexOf(int edition, Control c)
 {
     static const int kEdition1[] = {0, 1, 2, -1, -1, -1};
     static const int kEditions23[] = {0, 2, 4, 1, 3, 5};
-    return (edition == 1 ? kEdition1 : kEditions23)[c];
+    return (edition == 1 ? kEdition1 : kEditions23)[static_cast<int>(c)];
 }
 
 // A text buffer pre-filled with a poison byte, so that an overrun or an
@@ -102,28 +105,14 @@ TEST_P(EngineTest, StartsAtTheDefaultsWithTheirTexts)
 
 TEST_P(EngineTest, EachControlStoresByItsRuleAndReadsBack)
 {
-    struct Case {
-        Control control;
-        float set;
-        float readBack;  // the low cut reads back what the host set
-        const char* text;
-    };
-    const Case cases[] = {
-        {LowCut, 0.5f, 0.5f, "1250.000"},    {LowCut, 1.0f, 1.0f, "5000.000"},   {LowCut, 0.0f, 0.0f, "15.00000"},
-        {LowCut, 0.05f, 0.05f, "15.00000"},  {LowCut, -2.0f, -2.0f, "15.00000"}, {LowCut, 2.0f, 2.0f, "20000.00"},
-        {HighCut, 0.1f, 0.25f, "5000.000"},  {HighCut, 1.0f, 1.0f, "20000.00"},  {HighCut, 1.5f, 1.5f, "30000.00"},
-        {HighCut, -1.0f, 0.25f, "5000.000"}, {Strength, 1.0f, 1.0f, "100.0000"}, {Strength, -0.25f, -0.25f, "-25.0000"},
-        {LowGain, 0.5f, 0.5f, "-6.02059"},   {LowGain, 0.0f, 0.0f, "-oo"},       {HighGain, 0.5f, 0.5f, "-6.02059"},
-        {HighGain, -1.0f, -1.0f, "-oo"},     {Output, 1.0f, 1.0f, "6.020599"},   {Output, 0.0f, 0.0f, "-oo"},
-    };
-    for (const Case& c : cases) {
+    for (const lumeno_test::RuleCase& c : lumeno_test::kRuleCases) {
         if (!has(c.control))
             continue;
         SCOPED_TRACE(testing::Message() << "index " << index(c.control) << " set to " << c.set);
         Engine engine(table());
         engine.setParameter(index(c.control), c.set);
         EXPECT_EQ(engine.getParameter(index(c.control)), c.readBack);
-        EXPECT_EQ(displayOf(engine, index(c.control)), c.text);
+        EXPECT_EQ(displayOf(engine, index(c.control)), c.display);
         // No other control moved.
         const Engine fresh(table());
         for (int i = 0; i < engine.numParameters(); ++i) {

@@ -25,6 +25,8 @@ install_component(plugins ${WORK}/full)
 set(failed FALSE)
 function(expect_only root want)
   file(GLOB_RECURSE found RELATIVE ${root} ${root}/Lumeno-edition*)
+  # Other formats' files (the CLAP editions) share the folder and the name.
+  list(FILTER found INCLUDE REGEX "\\.vst3/")
   list(SORT found)
   if(NOT found STREQUAL want)
     message(SEND_ERROR "${root} holds [${found}], expected [${want}]")

@@ -266,13 +266,16 @@ TEST_P(Module, AcceptsStereoToStereoOnly)
     }
 }
 
-TEST_P(Module, ProcessesFloatOnlyWithoutLatencyTailOrContext)
+TEST_P(Module, ProcessesFloatsAndDoublesWithoutLatencyTailOrContext)
 {
     IAudioProcessor* processor = instance->processor();
     EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultTrue);
-    EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultFalse);
+    EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultTrue);
+    EXPECT_EQ(processor->canProcessSampleSize(2), kResultFalse) << "no such sample size";
     ProcessSetup doubles{kRealtime, kSample64, 512, 44100.0};
-    EXPECT_NE(processor->setupProcessing(doubles), kResultOk);
+    EXPECT_EQ(processor->setupProcessing(doubles), kResultOk);
+    ProcessSetup unknown{kRealtime, 2, 512, 44100.0};
+    EXPECT_NE(processor->setupProcessing(unknown), kResultOk);
     ProcessSetup floats{kOffline, kSample32, 512, 96000.0};
     EXPECT_EQ(processor->setupProcessing(floats), kResultOk);
     EXPECT_EQ(processor->getLatencySamples(), 0u);

@@ -135,9 +135,62 @@ TEST_P(Parameters, PlainValueIsTheNormalizedValue)
             EXPECT_EQ(controller->plainParamToNormalized(static_cast<ParamID>(i), value), value);
         }
     }
-    ParamValue parsed = 0.25;
-    TChar text[] = {u'1', u'0', 0};
-    EXPECT_NE(controller->getParamValueByString(0, text, parsed), kResultOk) << "VST2 parses no text either";
+}
+
+std::vector<TChar> utf16(const std::string& text)
+{
+    std::vector<TChar> out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+}
+
+// A host's generic editor hands back what the user typed: a shown text reads
+// back as itself, with the unit or without; what is no number, a character
+// outside ASCII or an unknown id is refused and writes nothing.
+TEST_P(Parameters, TypedTextIsTheValueThatShowsIt)
+{
+    IEditController* controller = instance->controller();
+    for (int32 i = 0; i < GetParam().numParams; ++i) {
+        const auto id = static_cast<ParamID>(i);
+        ParameterInfo info;
+        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
+        const std::string unit = vst3host::ascii(info.units, 128);
+        for (float value : kValues) {
+            String128 shown;
+            ASSERT_EQ(controller->getParamStringByValue(id, value, shown), kResultOk);
+            const std::string text = vst3host::ascii(shown, 128);
+            for (const std::string& typed : {text, text + " " + unit}) {
+                ParamValue parsed = -1.0;
+                std::vector<TChar> string = utf16(typed);
+                ASSERT_EQ(controller->getParamValueByString(id, string.data(), parsed), kResultOk) << typed;
+                EXPECT_TRUE(parsed >= 0.0 && parsed <= 1.0) << parsed;
+                EXPECT_EQ(parsed, static_cast<double>(static_cast<float>(parsed))) << "a float, as a VST2 host holds";
+                String128 again;
+                ASSERT_EQ(controller->getParamStringByValue(id, parsed, again), kResultOk);
+                EXPECT_EQ(vst3host::ascii(again, 128), text) << typed;
+            }
+        }
+        ParamValue untouched = 0.25;
+        for (const std::u16string& bad :
+             {std::u16string(u"abc"), std::u16string(u""), std::u16string(u"80\u00a0%"), std::u16string(u"1\u00b0")}) {
+            std::vector<TChar> string(bad.begin(), bad.end());
+            string.push_back(0);
+            EXPECT_NE(controller->getParamValueByString(id, string.data(), untouched), kResultOk);
+        }
+        EXPECT_NE(controller->getParamValueByString(id, nullptr, untouched), kResultOk);
+        EXPECT_EQ(untouched, 0.25);
+    }
+    std::vector<TChar> one = utf16("1");
+    ParamValue untouched = 0.25;
+    EXPECT_NE(controller->getParamValueByString(static_cast<ParamID>(GetParam().numParams), one.data(), untouched),
+              kResultOk);
+    EXPECT_EQ(untouched, 0.25);
+    // The VST2 strength scale: 80 % is the host value 0.8 exactly.
+    const auto strength = static_cast<ParamID>(GetParam().number == 1 ? 2 : 4);
+    std::vector<TChar> eighty = utf16("80 %");
+    ParamValue parsed = 0.0;
+    ASSERT_EQ(controller->getParamValueByString(strength, eighty.data(), parsed), kResultOk);
+    EXPECT_EQ(parsed, static_cast<double>(0.8f));
 }
 
 TEST_P(Parameters, IdsOutsideTheEditionAreRefusedAndTouchNothing)

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "block_render.h"
 #include "plugin_under_test.h"
 #include "test_signal.h"
 #include "vst3_editions.h"
@@ -24,24 +25,6 @@ using namespace vst3;
 namespace {
 
 using lumeno_test::Stereo;
-
-// Noise, a centre tone, antiphase, silence and an impulse decaying through
-// subnormals: every path through the engine.
-Stereo testSignal(std::size_t frames)
-{
-    Stereo s(frames);
-    lumeno_test::Lcg rng(0x5633u);
-    for (std::size_t n = 0; n < frames; ++n) {
-        const float a = 0.5f * rng.bipolar();
-        const float b = 0.5f * rng.bipolar();
-        const std::size_t part = n * 5 / frames;
-        s.left[n] = part < 3 ? a : 0.0f;
-        s.right[n] = part == 0 ? b : part == 1 ? a : part == 2 ? -a : 0.0f;
-        if (n == frames * 4 / 5)
-            s.left[n] = 1.0f;
-    }
-    return s;
-}
 
 // A change as a host schedules it: at a frame of the whole signal.
 struct Change {
@@ -62,26 +45,14 @@ public:
     }
     // The signal in blocks of `block`, cut again at every change, each
     // change given to setParameter before the frame it is scheduled at.
-    Stereo render(Stereo input, std::size_t block, std::vector<Change> changes = {})
+    Stereo render(const Stereo& input, std::size_t block, const std::vector<Change>& changes = {})
     {
-        std::stable_sort(changes.begin(), changes.end(),
-                         [](const Change& a, const Change& b) { return a.frame < b.frame; });
-        Stereo out(input.frames());
-        std::size_t next = 0;
-        for (std::size_t start = 0; start < input.frames();) {
-            while (next < changes.size() && changes[next].frame <= start) {
-                plugin->setParameter(static_cast<VstInt32>(changes[next].id), static_cast<float>(changes[next].value));
-                ++next;
-            }
-            std::size_t end = std::min(input.frames(), (start / block + 1) * block);
-            if (next < changes.size())
-                end = std::min(end, changes[next].frame);
-            float* in[2] = {input.left.data() + start, input.right.data() + start};
-            float* o[2] = {out.left.data() + start, out.right.data() + start};
-            plugin->processReplacing(in, o, static_cast<VstInt32>(end - start));
-            start = end;
-        }
-        return out;
+        std::vector<lumeno_test::ControlChange> atFrames;
+        for (const Change& c : changes)
+            atFrames.push_back({c.frame, static_cast<int>(c.id), static_cast<float>(c.value)});
+        std::stable_sort(atFrames.begin(), atFrames.end(),
+                         [](const auto& a, const auto& b) { return a.frame < b.frame; });
+        return lumeno_test::renderWithChanges(*plugin, input, atFrames, {static_cast<int>(block)});
     }
     std::unique_ptr<vsthost::Plugin> plugin;
 };
@@ -119,7 +90,7 @@ protected:
 
 TEST_P(Processing, DefaultControlsInBlocksOfAnySizeAtAnyRateEqualVst2)
 {
-    const Stereo input = testSignal(9000);
+    const Stereo input = lumeno_test::everyPath(9000);
     // The designs run at 44100 Hz whatever the host's rate.
     struct Run {
         std::size_t block;
@@ -140,7 +111,7 @@ TEST_P(Processing, DefaultControlsInBlocksOfAnySizeAtAnyRateEqualVst2)
 
 TEST_P(Processing, InPlaceEqualsVst2)
 {
-    const Stereo input = testSignal(5000);
+    const Stereo input = lumeno_test::everyPath(5000);
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
     EXPECT_TRUE(render(input, 512, {}, true) == vst2.render(input, 512));
@@ -161,7 +132,7 @@ std::vector<Change> schedule(int numParams)
 
 TEST_P(Processing, ChangesTakeEffectAtTheirSampleOffsetsAsVst2SetParameterWould)
 {
-    const Stereo input = testSignal(4000);
+    const Stereo input = lumeno_test::everyPath(4000);
     std::vector<Change> changes = schedule(GetParam().numParams);
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
@@ -187,7 +158,7 @@ TEST_P(Processing, ChangesTakeEffectAtTheirSampleOffsetsAsVst2SetParameterWould)
 
 TEST_P(Processing, ChangePastTheBlockHoldsFromTheNextOne)
 {
-    const Stereo input = testSignal(2048);
+    const Stereo input = lumeno_test::everyPath(2048);
     ParameterChanges late;
     late.add(0, 5000, 0.6);  // past this 1024-frame block
     late.add(static_cast<ParamID>(GetParam().numParams - 1), 1024, 0.3);
@@ -220,13 +191,13 @@ TEST_P(Processing, ABlockWithoutAudioDeliversItsChangesOnly)
     EXPECT_EQ(instance->controller()->getParamNormalized(0), 0.5);
     EXPECT_EQ(instance->controller()->getParamNormalized(1), 0.625);
 
-    const Stereo input = testSignal(3000);
+    const Stereo input = lumeno_test::everyPath(3000);
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
     EXPECT_TRUE(render(input, 700) == vst2.render(input, 700, {{0, 0, 0.5}, {0, 1, 0.625}}));
 }
 
-TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
+TEST_P(Processing, RefusesUnknownSampleSizesAndHostileBlocksWithoutTouchingAnything)
 {
     const float poison = -12345.0f;
     std::vector<float> buffers[4];
@@ -237,7 +208,7 @@ TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
     vst3host::StereoBlock block(buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data(), 256,
                                 &changes);
     ProcessData& data = block.data;
-    data.symbolicSampleSize = kSample64;
+    data.symbolicSampleSize = 2;  // no such sample size
     const double before = instance->controller()->getParamNormalized(0);
     EXPECT_NE(instance->processor()->process(data), kResultOk);
     data.symbolicSampleSize = kSample32;
@@ -271,7 +242,7 @@ TEST_P(Processing, RefusesDoublesAndHostileBlocksWithoutTouchingAnything)
 
 TEST_P(Processing, ControllerChangesBetweenBlocksEqualVst2)
 {
-    const Stereo input = testSignal(3000);
+    const Stereo input = lumeno_test::everyPath(3000);
     Vst2Reference vst2(GetParam().number);
     ASSERT_TRUE(vst2.plugin);
     const Stereo expected = vst2.render(input, 1000, {{1000, 0, 0.4}, {2000, 1, 0.9}});
@@ -293,7 +264,7 @@ TEST_P(Processing, ControllerChangesBetweenBlocksEqualVst2)
 
 TEST_P(Processing, ChangesForOtherIdsAreIgnored)
 {
-    const Stereo input = testSignal(2000);
+    const Stereo input = lumeno_test::everyPath(2000);
     std::vector<Change> foreign = {
         {0, static_cast<ParamID>(GetParam().numParams), 0.5}, {10, 0x7FFFFFFF, 0.5}, {20, kNoParamId, 0.5}};
     Vst2Reference vst2(GetParam().number);
@@ -303,7 +274,7 @@ TEST_P(Processing, ChangesForOtherIdsAreIgnored)
 
 TEST_P(Processing, ActivationStartsFromSilence)
 {
-    const Stereo input = testSignal(4000);
+    const Stereo input = lumeno_test::everyPath(4000);
     Stereo first(input.frames());
     Stereo in = input;
     ASSERT_EQ(instance->process(in.left.data(), in.right.data(), first.left.data(), first.right.data(), 2000),

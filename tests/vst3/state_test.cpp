@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "state_record.h"
 #include "vst3_editions.h"
 
 using lumeno_vst3_test::allEditions;
@@ -21,30 +22,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void putU32(Bytes& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void putFloat(Bytes& out, float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    putU32(out, bits);
-}
-
-// The record as the format says: "LMV3", version 1, edition, count, then
-// the host values, all little-endian.
 Bytes record(int edition, const std::vector<float>& values, std::uint32_t version = 1)
 {
-    Bytes out = {'L', 'M', 'V', '3'};
-    putU32(out, version);
-    putU32(out, static_cast<std::uint32_t>(edition));
-    putU32(out, static_cast<std::uint32_t>(values.size()));
-    for (float v : values)
-        putFloat(out, v);
-    return out;
+    return lumeno_test::stateRecord(edition, values, version);
 }
 
 // Values away from every default, exact in binary, one per control.

@@ -351,9 +351,9 @@ uint32 Instance::close()
     return left;
 }
 
-bool Instance::startProcessing(int32 maxBlock, SampleRate rate)
+bool Instance::startProcessing(int32 maxBlock, SampleRate rate, int32 sampleSize)
 {
-    ProcessSetup setup{kRealtime, kSample32, maxBlock, rate};
+    ProcessSetup setup{kRealtime, sampleSize, maxBlock, rate};
     SpeakerArrangement in = kStereo;
     SpeakerArrangement out = kStereo;
     if (processor_->setupProcessing(setup) != kResultOk || component_->activateBus(kAudio, kInput, 0, 1) != kResultOk ||
@@ -363,6 +363,18 @@ bool Instance::startProcessing(int32 maxBlock, SampleRate rate)
         return false;
     processing_ = true;
     return true;
+}
+
+StereoBlock::StereoBlock(double* inL, double* inR, double* outL, double* outR, int32 frames, IParameterChanges* changes)
+    : StereoBlock(static_cast<float*>(nullptr), nullptr, nullptr, nullptr, frames, changes)
+{
+    inputs64[0] = inL;
+    inputs64[1] = inR;
+    outputs64[0] = outL;
+    outputs64[1] = outR;
+    inBus.channelBuffers64 = inputs64;
+    outBus.channelBuffers64 = outputs64;
+    data.symbolicSampleSize = kSample64;
 }
 
 StereoBlock::StereoBlock(float* inL, float* inR, float* outL, float* outR, int32 frames, IParameterChanges* changes)
@@ -387,8 +399,19 @@ tresult Instance::process(float* inL, float* inR, float* outL, float* outR, int3
     StereoBlock block(inL, inR, outL, outR, frames, changes);
     block.outBus.silenceFlags = ~0ull;  // the plug-in must say what it wrote
     const tresult result = processor_->process(block.data);
-    if (result == kResultOk && frames > 0 && block.outBus.silenceFlags != 0)
-        return kInternalError;  // Lumeno's output is never flagged silent
+    if (result == kResultOk && frames > 0 && block.outBus.silenceFlags != silentChannels(block.outputs, frames))
+        return kInternalError;
+    return result;
+}
+
+tresult Instance::process(double* inL, double* inR, double* outL, double* outR, int32 frames,
+                          IParameterChanges* changes)
+{
+    StereoBlock block(inL, inR, outL, outR, frames, changes);
+    block.outBus.silenceFlags = ~0ull;
+    const tresult result = processor_->process(block.data);
+    if (result == kResultOk && frames > 0 && block.outBus.silenceFlags != silentChannels(block.outputs64, frames))
+        return kInternalError;
     return result;
 }
 

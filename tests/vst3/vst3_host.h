@@ -138,11 +138,16 @@ private:
 // the block itself, so a block stays where it was made.
 struct StereoBlock {
     StereoBlock(float* inL, float* inR, float* outL, float* outR, vst3::int32 frames, vst3::IParameterChanges* changes);
+    // The same block of 64-bit samples (kSample64).
+    StereoBlock(double* inL, double* inR, double* outL, double* outR, vst3::int32 frames,
+                vst3::IParameterChanges* changes);
     StereoBlock(const StereoBlock&) = delete;
     StereoBlock& operator=(const StereoBlock&) = delete;
 
-    float* inputs[2];
-    float* outputs[2];
+    float* inputs[2] = {nullptr, nullptr};
+    float* outputs[2] = {nullptr, nullptr};
+    double* inputs64[2] = {nullptr, nullptr};
+    double* outputs64[2] = {nullptr, nullptr};
     vst3::AudioBusBuffers inBus{};
     vst3::AudioBusBuffers outBus{};
     vst3::ProcessData data{};
@@ -166,10 +171,15 @@ public:
 
     // The host's usual road to processing: setup, buses, arrangement,
     // active, processing on. False when the plug-in refused a step.
-    bool startProcessing(vst3::int32 maxBlock, vst3::SampleRate rate = 44100.0);
-    // One block, 32-bit float, stereo in and out (which may be the same
-    // buffers). Returns process()'s result.
+    bool startProcessing(vst3::int32 maxBlock, vst3::SampleRate rate = 44100.0,
+                         vst3::int32 sampleSize = vst3::kSample32);
+    // One block, stereo in and out (which may be the same buffers), of
+    // 32-bit or 64-bit samples. Returns process()'s result, or
+    // kInternalError when the output's silence flags do not say exactly
+    // which channels came out all zeros.
     vst3::tresult process(float* inL, float* inR, float* outL, float* outR, vst3::int32 frames,
+                          vst3::IParameterChanges* changes = nullptr);
+    vst3::tresult process(double* inL, double* inR, double* outL, double* outR, vst3::int32 frames,
                           vst3::IParameterChanges* changes = nullptr);
 
 private:
@@ -179,6 +189,20 @@ private:
     vst3::IEditController* controller_ = nullptr;
     bool processing_ = false;
 };
+
+// Bit c set for each channel c whose first frames samples are all zeros.
+template <class Sample>
+vst3::uint64 silentChannels(Sample* const* channels, vst3::int32 frames)
+{
+    vst3::uint64 flags = 0;
+    for (int c = 0; c < 2; ++c) {
+        bool silent = true;
+        for (vst3::int32 n = 0; n < frames; ++n)
+            silent = silent && channels[c][n] == 0;
+        flags |= silent ? vst3::uint64{1} << c : 0;
+    }
+    return flags;
+}
 
 // A String128 or other UTF-16 buffer as ASCII text, up to its terminator.
 std::string ascii(const vst3::char16* text, std::size_t capacity);

@@ -58,7 +58,7 @@ TEST_P(VtableCalls, SlotsAndConventionAreTheInterfaces)
     void* processor = nullptr;
     ASSERT_EQ(slot<QueryFn>(component, 0)(component, vst3::kIAudioProcessorIid.bytes, &processor), 0);
     EXPECT_EQ(slot<SampleSizeFn>(processor, 5)(processor, 0), 0) << "IAudioProcessor::canProcessSampleSize";
-    EXPECT_EQ(slot<SampleSizeFn>(processor, 5)(processor, 1), 1) << "IAudioProcessor::canProcessSampleSize";
+    EXPECT_EQ(slot<SampleSizeFn>(processor, 5)(processor, 2), 1) << "IAudioProcessor::canProcessSampleSize";
     EXPECT_EQ(slot<LatencyFn>(processor, 6)(processor), 0u) << "IAudioProcessor::getLatencySamples";
     EXPECT_EQ(slot<LatencyFn>(processor, 10)(processor), 0u) << "IAudioProcessor::getTailSamples";
     EXPECT_EQ(slot<CountFn>(processor, 2)(processor), 3u);

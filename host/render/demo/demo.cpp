@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "audiofile.h"
 #include "blockrender.h"
 #include "common.h"
 #include "effect.h"
 #include "parts.h"
+#include "soundwriter.h"
 
 namespace render {
 
