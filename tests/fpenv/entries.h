@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clap_host.h"
 #include "host_fp_state.h"
 #include "vst3_host.h"
 #include "vsthost.h"
@@ -50,6 +51,10 @@ struct Session {
     vst3host::HostApplication vst3Host;
     std::unique_ptr<vst3host::Instance> vst3;
 
+    std::unique_ptr<claphost::Module> clapModule;
+    claphost::Host clapHost;
+    std::unique_ptr<claphost::Instance> clap;
+
 #if defined(LUMENO_FPENV_LV2)
     std::unique_ptr<lumeno_test::Lv2Library> lv2Library;
     void* lv2 = nullptr;  // the LV2_Handle
@@ -80,8 +85,8 @@ struct Block {
 };
 const std::vector<Block>& blocks();
 
-// The per-format rows, in vst2_entries.cpp, vst3_entries.cpp and
-// lv2_entries.cpp.
+// The per-format rows, in vst2_entries.cpp, vst3_entries.cpp,
+// clap_entries.cpp and lv2_entries.cpp.
 namespace vst2_rows {
 void create(Session&, Record&);
 void setup(Session&, Record&);
@@ -107,6 +112,17 @@ void setState(Session&, Record&);
 void setActive(Session&, Record&);
 void close(Session&, Record&);
 }  // namespace vst3_rows
+
+namespace clap_rows {
+void create(Session&, Record&);
+void activate(Session&, Record&);
+void flush(Session&, Record&);
+void getValue(Session&, Record&);
+void texts(Session&, Record&);
+void process(Session&, Record&);
+void state(Session&, Record&);
+void close(Session&, Record&);
+}  // namespace clap_rows
 
 #if defined(LUMENO_FPENV_LV2)
 namespace lv2_rows {

@@ -40,6 +40,15 @@ const std::vector<Entry>& entries()
         {"vst3", "setActive off and on, process", vst3_rows::setActive},
         {"vst3", "terminate, release", vst3_rows::close},
 
+        {"clap", "clap_entry init, create_plugin, init", clap_rows::create},
+        {"clap", "activate, start_processing", clap_rows::activate},
+        {"clap", "params flush", clap_rows::flush},
+        {"clap", "params get_value", clap_rows::getValue},
+        {"clap", "params value_to_text, text_to_value, get_info", clap_rows::texts},
+        {"clap", "process, with parameter events", clap_rows::process},
+        {"clap", "state save, load", clap_rows::state},
+        {"clap", "stop_processing, deactivate, destroy, deinit", clap_rows::close},
+
 #if defined(LUMENO_FPENV_LV2)
         {"lv2", "instantiate, connect_port", lv2_rows::instantiate},
         {"lv2", "activate", lv2_rows::activate},
