@@ -76,7 +76,13 @@ void texts(Session& s, Record& r)
     }
 }
 
-void processReplacing(Session& s, Record& r)
+namespace {
+
+// Every block through one of the two processing entries; the accumulating
+// one adds onto outputs that already hold the input, so the sum is computed
+// too.
+template <class Entry>
+void processBlocks(Session& s, Record& r, Entry entry)
 {
     if (!ready(s, r))
         return;
@@ -84,25 +90,24 @@ void processReplacing(Session& s, Record& r)
         Block in = block, out = block;
         float* inputs[2] = {in.left.data(), in.right.data()};
         float* outputs[2] = {out.left.data(), out.right.data()};
-        s.host.call([&] { s.vst2->processReplacing(inputs, outputs, static_cast<VstInt32>(in.left.size())); });
+        s.host.call([&] { entry(*s.vst2, inputs, outputs, static_cast<VstInt32>(in.left.size())); });
         r.add(out.left);
         r.add(out.right);
     }
 }
 
-// Onto outputs that already hold the input: the sum is computed too.
+}  // namespace
+
+void processReplacing(Session& s, Record& r)
+{
+    processBlocks(s, r,
+                  [](vsthost::Plugin& p, float** in, float** out, VstInt32 n) { p.processReplacing(in, out, n); });
+}
+
 void process(Session& s, Record& r)
 {
-    if (!ready(s, r))
-        return;
-    for (const Block& block : blocks()) {
-        Block in = block, out = block;
-        float* inputs[2] = {in.left.data(), in.right.data()};
-        float* outputs[2] = {out.left.data(), out.right.data()};
-        s.host.call([&] { s.vst2->processAccumulating(inputs, outputs, static_cast<VstInt32>(in.left.size())); });
-        r.add(out.left);
-        r.add(out.right);
-    }
+    processBlocks(s, r,
+                  [](vsthost::Plugin& p, float** in, float** out, VstInt32 n) { p.processAccumulating(in, out, n); });
 }
 
 void close(Session& s, Record& r)
