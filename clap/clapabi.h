@@ -256,8 +256,8 @@ struct PluginState {
 // ---------------------------------------------------------------- layouts
 
 namespace layout {
-#if defined(__x86_64__) && !defined(_WIN32)
-constexpr int kTarget = 0;  // x86-64 System V
+#if (defined(__x86_64__) || defined(__aarch64__)) && !defined(_WIN32)
+constexpr int kTarget = 0;  // x86-64 System V, and AArch64 Linux: LP64, the same sizes and alignments
 #elif defined(__i386__) && !defined(_WIN32)
 constexpr int kTarget = 1;  // Linux i386
 #elif defined(_WIN32) && !defined(_WIN64)

@@ -199,6 +199,8 @@ void process(Path path, Sections& sections, const MixControls& controls, const f
         detail::processSse2<kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
         return;
     }
+#else
+    static_cast<void>(path);  // the portable kernel is the only one compiled in
 #endif
     processPortable<kMix>(sections, controls, inLeft, inRight, outLeft, outRight, frames);
 }

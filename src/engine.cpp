@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "chain_design.h"
+#include "float_rounding.h"
 #include "fpenv.h"
 #include "text.h"
 
@@ -61,7 +62,7 @@ bool hostValueOf(double normalized, float& hostValue)
     if (normalized != normalized)
         return false;
     const double inRange = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
-    hostValue = static_cast<float>(inRange);  // the float a host's control holds
+    hostValue = lumeno_fpenv::roundToFloat(inRange);  // the float a host's control holds
     return true;
 }
 

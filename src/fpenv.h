@@ -21,6 +21,13 @@
 // x87 keeps its power-on precision in both (the designs' maths library is x87
 // code on 32-bit x86 and on Windows); x87 has no flush mode.
 //
+// On AArch64 the guards set FPCR the same way: round to nearest, no traps,
+// NaNs propagated, and FZ (flush-to-zero, inputs and results) inside
+// processing calls. FZ judges a result tiny before rounding, x86's FTZ after,
+// so the processing's roundings to float go through roundToFloat
+// (float_rounding.h), which gives the x86 result in the one case where the
+// two differ.
+//
 // On x86 a guard that finds its state already set writes nothing: a guard
 // opened inside another of the same kind, or for a host already in that
 // state, costs two reads.
@@ -29,6 +36,9 @@
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)
 #include <xmmintrin.h>
 #define LUMENO_FPENV_X86 1
+#elif defined(__aarch64__)
+#include <cstdint>
+#define LUMENO_FPENV_AARCH64 1
 #else
 #include <cfenv>
 #endif
@@ -84,11 +94,58 @@ private:
 using PluginGuard = Guard<kIeeeMxcsr>;
 using ProcessingGuard = Guard<kFlushingMxcsr>;
 
+#elif defined(LUMENO_FPENV_AARCH64)
+
+// FPCR: every field 0 (round to nearest, every trap off, NaNs propagated, no
+// alternative half-precision or floating-point behaviour), with FZ (bit 24)
+// inside processing calls. The exception flags live in FPSR, which the
+// guards leave alone: the host keeps what it had raised and sees what the
+// call raised, as the x86 guard gives MXCSR's flags back.
+constexpr std::uint64_t kIeeeFpcr = 0;
+constexpr std::uint64_t kFlushingFpcr = std::uint64_t{1} << 24;
+
+inline std::uint64_t readFpcr()
+{
+    std::uint64_t fpcr;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return fpcr;
+}
+
+// Volatile, with a memory clobber: it stays in place, and no load or store
+// moves across it.
+inline void writeFpcr(std::uint64_t fpcr) { __asm__ volatile("msr fpcr, %0" : : "r"(fpcr) : "memory"); }
+
+// Sets FPCR to kFpcr for its lifetime, writing it only when the host's
+// differs (a write may wait for the floating-point work before it), and
+// puts the host's back unchanged.
+template <std::uint64_t kFpcr>
+class Guard {
+public:
+    Guard() : hostFpcr_(readFpcr())
+    {
+        if (hostFpcr_ != kFpcr)
+            writeFpcr(kFpcr);
+    }
+    ~Guard()
+    {
+        if (hostFpcr_ != kFpcr)
+            writeFpcr(hostFpcr_);
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    std::uint64_t hostFpcr_;
+};
+
+using PluginGuard = Guard<kIeeeFpcr>;
+using ProcessingGuard = Guard<kFlushingFpcr>;
+
 #else
 
 // The default environment (round to nearest, no traps, subnormals kept),
 // with the CPU's flush-to-zero bit set where kFlush asks and the CPU has
-// one: FZ in AArch64's FPCR and in 32-bit ARM's FPSCR, both bit 24.
+// one: FZ in 32-bit ARM's FPSCR, bit 24.
 template <bool kFlush>
 class Guard {
 public:
@@ -106,11 +163,7 @@ public:
 private:
     static void setFlushToZero()
     {
-#if defined(__aarch64__)
-        unsigned long fpcr;
-        __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
-        __asm__ volatile("msr fpcr, %0" : : "r"(fpcr | (1ul << 24)));
-#elif defined(__arm__) && defined(__ARM_FP)
+#if defined(__arm__) && defined(__ARM_FP)
         unsigned fpscr;
         __asm__ volatile("vmrs %0, fpscr" : "=r"(fpscr));
         __asm__ volatile("vmsr fpscr, %0" : : "r"(fpscr | (1u << 24)));

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "float_rounding.h"
+
 class Rbjfiltr {
 public:
     // The design kinds. Low-pass and high-pass take no gain; the shelves
@@ -41,7 +43,7 @@ public:
             (((static_cast<double>(b0a0) * in0 + static_cast<double>(b1a0) * in1) + static_cast<double>(b2a0) * in2) -
              static_cast<double>(a1a0) * ou1) -
             static_cast<double>(a2a0) * ou2;
-        const float yn = static_cast<float>(sum);  // the section's one rounding point
+        const float yn = lumeno_fpenv::roundToFloat(sum);  // the section's one rounding point
         in2 = in1;
         in1 = in0;
         ou2 = ou1;
@@ -96,20 +98,20 @@ public:
             }
         }
         // Normalized by a0 in double, each quotient rounded to float once.
-        b0a0 = static_cast<float>(b0 / a0);
-        b1a0 = static_cast<float>(b1 / a0);
-        b2a0 = static_cast<float>(b2 / a0);
-        a1a0 = static_cast<float>(a1 / a0);
-        a2a0 = static_cast<float>(a2 / a0);
+        b0a0 = lumeno_fpenv::roundToFloat(b0 / a0);
+        b1a0 = lumeno_fpenv::roundToFloat(b1 / a0);
+        b2a0 = lumeno_fpenv::roundToFloat(b2 / a0);
+        a1a0 = lumeno_fpenv::roundToFloat(a1 / a0);
+        a2a0 = lumeno_fpenv::roundToFloat(a2 / a0);
     }
 
     Coefficients coefficients() const { return {b0a0, b1a0, b2a0, a1a0, a2a0}; }
     History history() const { return {ou1, ou2, in1, in2}; }
 
 private:
-    // The value rounded to float and held as a double again, for the rest of
-    // the design's double arithmetic.
-    static double roundedToFloat(double raw) { return static_cast<double>(static_cast<float>(raw)); }
+    // The value rounded to float (as the processing rounds it) and held as a
+    // double again, for the rest of the design's double arithmetic.
+    static double roundedToFloat(double raw) { return static_cast<double>(lumeno_fpenv::roundToFloat(raw)); }
 
     float b0a0 = 0.0f;
     float b1a0 = 0.0f;

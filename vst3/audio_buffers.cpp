@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "float_rounding.h"
+
 namespace lumeno_vst3 {
 
 namespace {
@@ -31,7 +33,7 @@ bool Sample64Scratch::reserve(vst3::int32 frames)
 void narrow(const double* in, float* out, vst3::int32 frames)
 {
     for (vst3::int32 n = 0; n < frames; ++n)
-        out[n] = static_cast<float>(in[n]);
+        out[n] = lumeno_fpenv::roundToFloat(in[n]);  // inside the processing call: as x86 flushes
 }
 
 void widen(const float* in, double* out, vst3::int32 frames)

@@ -14,7 +14,7 @@ add_custom_command(
   COMMAND ${LUMENO_HELP2MAN} --no-info --section 1 --source Quorrel
           --name "process audio files through a stereo VST2 effect, Lumeno first"
           --include ${CMAKE_CURRENT_SOURCE_DIR}/manpage.h2m
-          --output ${manpage} $<TARGET_FILE:lumeno-render>
+          --output ${manpage} $<TARGET_PROPERTY:lumeno-render,LUMENO_RUNNABLE>
   # -n: no name or time stamp in the archive, so the page is the same on every build.
   COMMAND ${LUMENO_GZIP} -9nf ${manpage}
   DEPENDS lumeno-render ${CMAKE_CURRENT_SOURCE_DIR}/manpage.h2m

@@ -22,8 +22,9 @@ const char* const kThreeBandEq = "/usr/lib/vst/3BandEQ-vst.so";
 // Why the third-party plug-in cannot be used here, or null when it can.
 const char* thirdPartyMissing()
 {
-    if (sizeof(void*) != 8)
-        return "Debian's plug-ins are 64-bit libraries";
+#if !defined(LUMENO_HOST_LOADS_SYSTEM_PLUGINS)
+    return "Debian's plug-ins on this machine are libraries for the build machine";
+#endif
     if (fs::exists(kThreeBandEq))
         return nullptr;
     if (std::getenv("CI"))

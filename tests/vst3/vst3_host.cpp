@@ -24,6 +24,9 @@ constexpr const char* kModuleSuffix = ".so";
 #elif defined(__x86_64__)
 constexpr const char* kArchitecture = "x86_64-linux";
 constexpr const char* kModuleSuffix = ".so";
+#elif defined(__aarch64__)
+constexpr const char* kArchitecture = "aarch64-linux";
+constexpr const char* kModuleSuffix = ".so";
 #else
 #error "no VST3 bundle folder known for this target"
 #endif
