@@ -25,6 +25,7 @@
 
 #include "edition_bench.h"
 #include "editions.h"
+#include "vst3_bench.h"
 #include "vsthost.h"
 
 namespace benchsignal {
@@ -113,6 +114,22 @@ void pluginBlocks(benchmark::State& state, int edition, int frames, bool changin
         benchmark::ClobberMemory();
     }
     _mm_setcsr(hostMxcsr);
+    benchsignal::countFrames(state, frames);
+}
+
+// The deprecated accumulating process of the built module: the VST2 layer
+// renders a host block in pieces of 128 frames, one engine call each.
+void accumulatingBlocks(benchmark::State& state, int edition, int frames)
+{
+    auto plugin = openModule(state, edition);
+    if (!plugin)
+        return;
+    float* inputs[2] = {const_cast<float*>(benchsignal::left()), const_cast<float*>(benchsignal::right())};
+    float* outputs[2] = {benchsignal::outLeft(), benchsignal::outRight()};
+    for (auto _ : state) {
+        plugin->processAccumulating(inputs, outputs, frames);
+        benchmark::ClobberMemory();
+    }
     benchsignal::countFrames(state, frames);
 }
 
@@ -252,6 +269,10 @@ void registerAll()
         add("plugin/" + ed + "/noise:512", [=](benchmark::State& s) { tailBlocks(s, e, false); });
         add("plugin/" + ed + "/silence:512", [=](benchmark::State& s) { tailBlocks(s, e, true); });
         add("designs/" + ed, [=](benchmark::State& s) { editionbench::designs(s, editionOf(e)); });
+        add("plugin/" + ed + "/accumulating:512", [=](benchmark::State& s) { accumulatingBlocks(s, e, 512); });
+        for (int changes : {0, 1, 4})
+            add("vst3/" + ed + "/block:512/changes:" + std::to_string(changes),
+                [=](benchmark::State& s) { vst3bench::processBlocks(s, e, 512, changes); });
     }
 }
 

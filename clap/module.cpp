@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "clapabi.h"
-#include "edition.h"
 #include "host_entry.h"
 #include "identity.h"
+#include "module_edition.h"
 #include "plugin.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "engine.h"
 #include "event_cursor.h"
-#include "float_rounding.h"
 #include "fpenv.h"
 #include "host_entry.h"
 #include "streams.h"
@@ -43,27 +42,13 @@ bool isParameter(const Instance& instance, clap::clap_id id)
     return id < static_cast<clap::clap_id>(instance.engine.numParameters());
 }
 
-// A plain value as the host value VST2's setParameter would get: CLAP hosts
-// keep values as doubles within the range we declare, 0 to 1; one outside
-// is taken to the nearer end, and NaN, which names no value, is refused.
-bool hostValueOf(double value, float& hostValue)
-{
-    if (value != value)
-        return false;
-    const double inRange = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
-    // The float a VST2 host's control holds (processing calls apply events too).
-    hostValue = lumeno_fpenv::roundToFloat(inRange);
-    return true;
-}
-
 // A parameter event for one of our ids, whatever its address fields say.
+// CLAP hosts keep values as doubles within the range we declare, 0 to 1:
+// the engine's normalized values, the VST2 host value as a double.
 void applyEvent(Instance& instance, const clap::EventParamValue& event)
 {
-    float hostValue = 0.0f;
-    if (isParameter(instance, event.param_id) && hostValueOf(event.value, hostValue)) {
-        ScopedPluginFpEnv fpEnv;
-        instance.engine.setParameter(static_cast<int>(event.param_id), hostValue);
-    }
+    if (isParameter(instance, event.param_id))
+        instance.engine.setNormalized(static_cast<int>(event.param_id), event.value);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -130,7 +115,6 @@ void run(Engine& engine, float* const* inputs, float* const* outputs, std::uint3
 {
     // One engine call takes at most INT_MAX frames; hosts give far fewer.
     constexpr std::uint32_t kMaxCall = 1u << 30;
-    ScopedProcessingFpEnv fpEnv;
     while (from < to) {
         const std::uint32_t count = to - from < kMaxCall ? to - from : kMaxCall;
         const float* in[2] = {inputs[0] + from, inputs[1] + from};
@@ -238,7 +222,7 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI paramValue(const clap::Plugin* plugin, cl
     const Instance& instance = self(plugin);
     if (!isParameter(instance, id) || !value)
         return false;
-    *value = instance.engine.getParameter(static_cast<int>(id));
+    *value = instance.engine.normalized(static_cast<int>(id));
     return true;
 }
 
@@ -247,13 +231,11 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI paramValue(const clap::Plugin* plugin, cl
 LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI valueToText(const clap::Plugin* plugin, clap::clap_id id, double value,
                                                    char* buffer, std::uint32_t capacity)
 {
-    ScopedPluginFpEnv fpEnv;
     const Instance& instance = self(plugin);
-    float hostValue = 0.0f;
-    if (!isParameter(instance, id) || !buffer || !hostValueOf(value, hostValue))
-        return false;
     char display[Engine::kTextLength + 1];
-    instance.engine.displayTextOf(static_cast<int>(id), hostValue, display, Engine::kTextLength);
+    if (!isParameter(instance, id) || !buffer ||
+        !instance.engine.displayTextOfNormalized(static_cast<int>(id), value, display, Engine::kTextLength))
+        return false;
     const char* label = instance.engine.parameter(static_cast<int>(id))->label;
     const std::size_t displayLength = std::strlen(display);
     const std::size_t labelLength = std::strlen(label);
@@ -271,7 +253,8 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI valueToText(const clap::Plugin* plugin, c
 
 // What a host's editor has the user type, read as the engine reads its own
 // display texts ("250", "250 Hz", "-6 dB", "80 %"), floors applied as the
-// host value would have them.
+// host value would have them. The value is widened in the plug-in's
+// environment, where a subnormal is kept.
 LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI textToValue(const clap::Plugin* plugin, clap::clap_id id, const char* text,
                                                    double* value)
 {
@@ -304,7 +287,6 @@ const clap::PluginParams kParams = {paramCount, paramInfo, paramValue, valueToTe
 // thread through the engine's atomic controls.
 LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI saveState(const clap::Plugin* plugin, const clap::OStream* stream)
 {
-    ScopedPluginFpEnv fpEnv;
     const Instance& instance = self(plugin);
     if (!stream)
         return false;
@@ -316,6 +298,8 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI saveState(const clap::Plugin* plugin, con
     return writeAll(*stream, bytes, size);
 }
 
+// The record's reader checks the saved floats itself: in the plug-in's
+// environment, where a subnormal is not read as zero.
 LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI loadState(const clap::Plugin* plugin, const clap::IStream* stream)
 {
     ScopedPluginFpEnv fpEnv;
@@ -357,7 +341,6 @@ LUMENO_HOST_ENTRY const void* LUMENO_CLAP_ABI extension(const clap::Plugin*, con
 const clap::Plugin* createPlugin(const clap::PluginDescriptor* descriptor, const clap::Host* host,
                                  const lumeno::Edition& edition)
 {
-    ScopedPluginFpEnv fpEnv;
     auto* instance = new (std::nothrow) Instance(descriptor, host, edition);
     if (!instance)
         return nullptr;

@@ -7,11 +7,10 @@
 
 #include <lv2/core/lv2.h>
 
-#include "edition.h"
 #include "engine.h"
-#include "fpenv.h"
 #include "host_entry.h"
 #include "identity.h"
+#include "module_edition.h"
 #include "ports.h"
 
 namespace {
@@ -62,7 +61,6 @@ struct Instance {
 // design rate, as in the VST2 build, so every format sounds the same.
 LUMENO_HOST_ENTRY LV2_Handle instantiate(const LV2_Descriptor*, double, const char*, const LV2_Feature* const*)
 {
-    ScopedPluginFpEnv fpenv;
     return new (std::nothrow) Instance(lumeno::moduleEdition());
 }
 
@@ -89,17 +87,13 @@ LUMENO_HOST_ENTRY void connectPort(LV2_Handle handle, uint32_t port, void* data)
 
 // A host activates before the first run and to restart the plug-in: the
 // filter histories go back to silence (a VST2 host never asks for that).
-LUMENO_HOST_ENTRY void activate(LV2_Handle handle)
-{
-    ScopedPluginFpEnv fpenv;
-    static_cast<Instance*>(handle)->engine.reset();
-}
+LUMENO_HOST_ENTRY void activate(LV2_Handle handle) { static_cast<Instance*>(handle)->engine.reset(); }
 
 // Audio thread: no allocation, no lock. Inputs and outputs may share
-// buffers; no frames reads no audio pointer.
+// buffers; no frames reads no audio pointer. The engine sets the
+// floating-point environment of each call itself.
 LUMENO_HOST_ENTRY void run(LV2_Handle handle, uint32_t frames)
 {
-    ScopedProcessingFpEnv fpenv;
     Instance& self = *static_cast<Instance*>(handle);
     self.applyControls();
     // One engine call takes at most INT_MAX frames; hosts give far fewer.

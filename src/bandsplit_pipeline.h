@@ -11,14 +11,15 @@
 // two frames apart (in blocks of 16 frames or more; one frame apart in shorter
 // ones, whose filling and draining that shortens): in the iteration that feeds
 // frame j to the first pair, the second pair works on frame j-2 and the third
-// on frame j-4. A pair's output
-// takes about two frame periods to reach the next pair (its new input enters
-// the first of the step's four roundings, and the value goes through memory),
-// so each step is issued about when its input is ready: a CPU whose
-// schedulers are small (the AMD EPYC, family 25, the bench runs on) does not
-// fill them with steps still waiting, and the recurrences set the pace. The mix follows four (two) frames
-// behind the third pair and takes two frames at once, one per lane, so that
-// its conversions between float and double cost half as much.
+// on frame j-4. A pair's output takes about two frame periods to reach the
+// next pair (its new input enters the first of the step's four roundings,
+// and the value goes through memory), so each step is issued about when its
+// input is ready. Steps issued earlier would only wait in the CPU's
+// out-of-order scheduler, and a full scheduler stalls the independent work
+// behind them: issued on time, nothing waits for long and the recurrences
+// alone set the pace. The mix follows four (two) frames behind the third
+// pair and takes two frames at once, one per lane, so that its conversions
+// between float and double cost half as much.
 //
 // Between the pairs the values go through memory (rings of sixteen frames);
 // only the outputs that the recurrences run through stay in registers.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "chain_design.h"
+#include "float_rounding.h"
+#include "fpenv.h"
 #include "text.h"
 
 namespace lumeno {
@@ -54,6 +56,16 @@ void storedText(ControlId id, float stored, char* text, std::size_t n)
     }
 }
 
+// A normalized value as the host value a VST2 host would send.
+bool hostValueOf(double normalized, float& hostValue)
+{
+    if (normalized != normalized)
+        return false;
+    const double inRange = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
+    hostValue = lumeno_fpenv::roundToFloat(inRange);  // the float a host's control holds
+    return true;
+}
+
 std::uint32_t bitsOf(float value)
 {
     std::uint32_t bits;
@@ -63,14 +75,10 @@ std::uint32_t bitsOf(float value)
 
 }  // namespace
 
-Engine::Engine(const Edition& edition, int designRate)
-    : edition_(edition),
-      sampleRate(designRate),
-      sections{},
-      kernelPath_(bandsplit::fastestPath()),
-      designedFor{},
-      designed(false)
+Engine::Engine(const Edition& edition)
+    : edition_(edition), sections{}, kernelPath_(bandsplit::fastestPath()), designedFor{}, designed(false)
 {
+    ScopedPluginFpEnv fpEnv;
     for (Control& c : controls_)
         c.store(0.0f, kRelaxed);
     fLowFreqHostValue.store(0.0f, kRelaxed);
@@ -88,11 +96,13 @@ void Engine::setParameter(int index, float hostValue)
     const ParameterInfo* info = parameter(index);
     if (!info)
         return;
+    ScopedPluginFpEnv fpEnv;
     if (info->control == ControlId::LowCut)
         fLowFreqHostValue.store(hostValue, kRelaxed);
     control(info->control).store(storedValue(info->control, hostValue), kRelaxed);
 }
 
+// A load and nothing else: no guard.
 float Engine::getParameter(int index) const
 {
     const ParameterInfo* info = parameter(index);
@@ -103,18 +113,51 @@ float Engine::getParameter(int index) const
     return control(info->control).load(kRelaxed);
 }
 
+bool Engine::setNormalized(int index, double value)
+{
+    ScopedPluginFpEnv fpEnv;
+    float hostValue = 0.0f;
+    if (!parameter(index) || !hostValueOf(value, hostValue))
+        return false;
+    setParameter(index, hostValue);
+    return true;
+}
+
+// Widened in the plug-in's environment: a host that reads subnormals as zero
+// would otherwise get 0 for a control it set to a subnormal value.
+double Engine::normalized(int index) const
+{
+    ScopedPluginFpEnv fpEnv;
+    return static_cast<double>(getParameter(index));
+}
+
 void Engine::displayText(int index, char* text, std::size_t n) const
 {
-    if (const ParameterInfo* info = parameter(index))
+    if (const ParameterInfo* info = parameter(index)) {
+        ScopedPluginFpEnv fpEnv;
         storedText(info->control, control(info->control).load(kRelaxed), text, n);
+    }
 }
 
 void Engine::displayTextOf(int index, float hostValue, char* text, std::size_t n) const
 {
-    if (const ParameterInfo* info = parameter(index))
+    if (const ParameterInfo* info = parameter(index)) {
+        ScopedPluginFpEnv fpEnv;
         storedText(info->control, storedValue(info->control, hostValue), text, n);
+    }
 }
 
+bool Engine::displayTextOfNormalized(int index, double value, char* text, std::size_t n) const
+{
+    ScopedPluginFpEnv fpEnv;
+    float hostValue = 0.0f;
+    if (!parameter(index) || !hostValueOf(value, hostValue))
+        return false;
+    displayTextOf(index, hostValue, text, n);
+    return true;
+}
+
+// Zeros written over the histories compute nothing: no guard.
 void Engine::reset()
 {
     for (int place = 0; place < 3; ++place) {
@@ -123,9 +166,9 @@ void Engine::reset()
     }
 }
 
-// The six designs depend only on the controls read here and the sample
-// rate; when none of them changed since the last design, the coefficients
-// would come out the same bits, and the design is skipped.
+// The six designs depend only on the controls read here (the design rate
+// is a constant); when none of them changed since the last design, the
+// coefficients would come out the same bits, and the design is skipped.
 void Engine::designSections()
 {
     // Each control is read once: the value compared is the value designed from.
@@ -141,7 +184,7 @@ void Engine::designSections()
     designed = true;
 
     const ChainCoefficients chains =
-        designChains(edition_, lowControl, highControl, strengthControl, static_cast<double>(sampleRate));
+        designChains(edition_, lowControl, highControl, strengthControl, static_cast<double>(kDesignRate));
     for (int place = 0; place < 3; ++place) {
         bandsplit::setCoefficients(sections, bandsplit::Chain::Low, place, chains.low[place]);
         bandsplit::setCoefficients(sections, bandsplit::Chain::High, place, chains.high[place]);
@@ -169,6 +212,7 @@ void Engine::process(const float* const* inputs, float* const* outputs, int fram
 {
     if (frames <= 0)
         return;
+    ScopedProcessingFpEnv fpEnv;
     // A NaN or infinity that reached a section's history would otherwise stay
     // there for the life of the instance; such a section restarts from silence.
     bandsplit::clearNonFiniteHistories(sections);

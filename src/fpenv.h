@@ -2,8 +2,10 @@
 //
 // Hosts may call in with flush-to-zero or denormals-are-zero, another rounding
 // mode, or (on x86) a lowered x87 precision, which changes what the maths
-// library's sin, cos and pow return. Every entry that computes runs inside one
-// of two guards, and the host's own state is put back on return:
+// library's sin, cos and pow return. Every engine call that computes opens
+// one of two guards itself (engine.h), and the caller's own state is put back
+// on return; a format layer needs one of its own only around arithmetic of
+// its own:
 //
 // - ScopedPluginFpEnv, for parameter, text and state calls: IEEE
 //   round-to-nearest with subnormals kept, so that a control set to a
@@ -25,6 +27,10 @@
 // so the processing's roundings to float go through roundToFloat
 // (float_rounding.h), which gives the x86 result in the one case where the
 // two differ.
+//
+// On x86 a guard that finds its state already set writes nothing: a guard
+// opened inside another of the same kind, or for a host already in that
+// state, costs two reads.
 #pragma once
 
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)

@@ -82,19 +82,19 @@ public:
             const double beta = std::sqrt(A) / q;
             // Each raw coefficient is rounded to float before the division by a0.
             if (type == Kind::LowShelf) {
-                b0 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) + beta * tsin));
-                b1 = toFloat((A + A) * ((A - 1.0) - (A + 1.0) * tcos));
-                b2 = toFloat(A * (((A + 1.0) - (A - 1.0) * tcos) - beta * tsin));
-                a0 = toFloat(((A + 1.0) + (A - 1.0) * tcos) + beta * tsin);
-                a1 = toFloat(-2.0 * ((A - 1.0) + (A + 1.0) * tcos));
-                a2 = toFloat(((A + 1.0) + (A - 1.0) * tcos) - beta * tsin);
+                b0 = roundedToFloat(A * (((A + 1.0) - (A - 1.0) * tcos) + beta * tsin));
+                b1 = roundedToFloat((A + A) * ((A - 1.0) - (A + 1.0) * tcos));
+                b2 = roundedToFloat(A * (((A + 1.0) - (A - 1.0) * tcos) - beta * tsin));
+                a0 = roundedToFloat(((A + 1.0) + (A - 1.0) * tcos) + beta * tsin);
+                a1 = roundedToFloat(-2.0 * ((A - 1.0) + (A + 1.0) * tcos));
+                a2 = roundedToFloat(((A + 1.0) + (A - 1.0) * tcos) - beta * tsin);
             } else {
-                b0 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) + beta * tsin));
-                b1 = toFloat((-2.0 * A) * ((A - 1.0) + (A + 1.0) * tcos));
-                b2 = toFloat(A * (((A + 1.0) + (A - 1.0) * tcos) - beta * tsin));
-                a0 = toFloat(((A + 1.0) - (A - 1.0) * tcos) + beta * tsin);
-                a1 = toFloat(2.0 * ((A - 1.0) - (A + 1.0) * tcos));
-                a2 = toFloat(((A + 1.0) - (A - 1.0) * tcos) - beta * tsin);
+                b0 = roundedToFloat(A * (((A + 1.0) + (A - 1.0) * tcos) + beta * tsin));
+                b1 = roundedToFloat((-2.0 * A) * ((A - 1.0) + (A + 1.0) * tcos));
+                b2 = roundedToFloat(A * (((A + 1.0) + (A - 1.0) * tcos) - beta * tsin));
+                a0 = roundedToFloat(((A + 1.0) - (A - 1.0) * tcos) + beta * tsin);
+                a1 = roundedToFloat(2.0 * ((A - 1.0) - (A + 1.0) * tcos));
+                a2 = roundedToFloat(((A + 1.0) - (A - 1.0) * tcos) - beta * tsin);
             }
         }
         // Normalized by a0 in double, each quotient rounded to float once.
@@ -109,7 +109,9 @@ public:
     History history() const { return {ou1, ou2, in1, in2}; }
 
 private:
-    static double toFloat(double raw) { return lumeno_fpenv::roundToFloat(raw); }
+    // The value rounded to float (as the processing rounds it) and held as a
+    // double again, for the rest of the design's double arithmetic.
+    static double roundedToFloat(double raw) { return static_cast<double>(lumeno_fpenv::roundToFloat(raw)); }
 
     float b0a0 = 0.0f;
     float b1a0 = 0.0f;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "fpenv.h"
+
 namespace lumeno {
 namespace {
 
@@ -194,8 +196,11 @@ float nearestShown(const Engine& engine, int index, double number)
 
 }  // namespace
 
+// Parsed, scaled and compared in the plug-in's environment, whatever the
+// caller's, as the display texts it inverts are made.
 bool hostValueFromText(const Engine& engine, int index, const char* text, float* hostValue)
 {
+    ScopedPluginFpEnv fpEnv;
     const ParameterInfo* info = engine.parameter(index);
     double number = 0.0;
     if (!info || !text || !hostValue || !numberOf(unitOf(info->control), text, number))

@@ -6,15 +6,14 @@
 #include "host_entry.h"
 
 // The C entry points stored in the record. Each finds its instance through
-// AEffect::object, realigns the stack the host called it on and computes in
-// the plug-in's own floating-point environment.
+// AEffect::object and realigns the stack the host called it on. The engine
+// sets the floating-point environment it computes in, call by call.
 struct AudioEffectEntries {
     static AudioEffect* self(AEffect* e) { return static_cast<AudioEffect*>(e->object); }
 
     static LUMENO_HOST_ENTRY VstIntPtr LUMENO_VSTCALL dispatch(AEffect* e, VstInt32 opcode, VstInt32 index,
                                                                VstIntPtr value, void* ptr, float opt)
     {
-        ScopedPluginFpEnv env;
         AudioEffect* effect = self(e);
         if (opcode == effClose) {
             effect->close();
@@ -25,18 +24,19 @@ struct AudioEffectEntries {
     }
 
     // A block of no frames (or a negative count) has no sample to read or
-    // write, so a host need not pass valid channel arrays: none is read. It
-    // returns before the guard, whose control-register writes are most of
-    // what the call would cost.
+    // write, so a host need not pass valid channel arrays: none is read.
     static LUMENO_HOST_ENTRY void LUMENO_VSTCALL processReplacing(AEffect* e, float** inputs, float** outputs,
                                                                   VstInt32 frames)
     {
         if (frames <= 0)
             return;
-        ScopedProcessingFpEnv env;
         self(e)->processReplacing(inputs, outputs, frames);
     }
 
+    // The accumulating process adds in this layer, and in the processing's
+    // environment, as a processReplacing host would add the block it got.
+    // One guard for the host's block also spares each of its pieces the
+    // control-register writes. It returns before the guard on an empty block.
     static LUMENO_HOST_ENTRY void LUMENO_VSTCALL process(AEffect* e, float** inputs, float** outputs, VstInt32 frames)
     {
         if (frames <= 0)
@@ -47,13 +47,11 @@ struct AudioEffectEntries {
 
     static LUMENO_HOST_ENTRY void LUMENO_VSTCALL setParameter(AEffect* e, VstInt32 index, float value)
     {
-        ScopedPluginFpEnv env;
         self(e)->setParameter(index, value);
     }
 
     static LUMENO_HOST_ENTRY float LUMENO_VSTCALL getParameter(AEffect* e, VstInt32 index)
     {
-        ScopedPluginFpEnv env;
         return self(e)->getParameter(index);
     }
 };

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "edition.h"
 #include "identity.h"
+#include "module_edition.h"
 #include "text.h"
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)

@@ -1,8 +1,8 @@
 // The module's exports: the factory, and the load and unload calls each
 // platform's hosts make. Built once per edition.
-#include "edition.h"
 #include "factory.h"
 #include "host_entry.h"
+#include "module_edition.h"
 
 #if defined(_WIN32)
 // The export list is the module-definition file: plain, undecorated names.

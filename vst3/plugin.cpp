@@ -4,7 +4,6 @@
 
 #include "audio_buffers.h"
 #include "change_cursor.h"
-#include "float_rounding.h"
 #include "fpenv.h"
 #include "state.h"
 #include "streams.h"
@@ -16,19 +15,6 @@ namespace lumeno_vst3 {
 namespace {
 
 using namespace vst3;
-
-// A normalized value as the host value VST2's setParameter would get. The
-// range is 0 to 1 by definition: a value outside it is taken to the nearer
-// end, and NaN, which names no value at all, is refused.
-bool hostValueOf(ParamValue normalized, float& hostValue)
-{
-    if (normalized != normalized)
-        return false;
-    const ParamValue inRange = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
-    // The float a host's control holds (processing calls apply changes too).
-    hostValue = lumeno_fpenv::roundToFloat(inRange);
-    return true;
-}
 
 // The audio bus's two channel pointers, when the host gave them; Sample is
 // float or double, by the block's sample size.
@@ -131,6 +117,8 @@ tresult Plugin::setActive(TBool state)
     return kResultOk;
 }
 
+// The readers compare and clamp the saved floats themselves: in the
+// plug-in's environment, where a subnormal is not read as zero.
 tresult Plugin::loadComponentState(IBStream* state)
 {
     ScopedPluginFpEnv fpEnv;
@@ -162,7 +150,6 @@ tresult Plugin::loadComponentState(IBStream* state)
 
 tresult Plugin::saveComponentState(IBStream* state)
 {
-    ScopedPluginFpEnv fpEnv;
     if (!state)
         return kInvalidArgument;
     float values[lumeno::kMaxParameters];
@@ -209,9 +196,10 @@ tresult Plugin::setupProcessing(ProcessSetup& setup)
 
 tresult Plugin::setProcessing(TBool) { return kResultOk; }
 
+// The engine sets the floating-point environment of each of its calls, the
+// pieces between the parameter changes included.
 tresult Plugin::process(ProcessData& data)
 {
-    ScopedProcessingFpEnv fpEnv;
     if (data.numSamples < 0)
         return kInvalidArgument;
     if (data.symbolicSampleSize == kSample64)
@@ -231,6 +219,8 @@ tresult Plugin::process(ProcessData& data)
 // or not, and whichever channels alias.
 tresult Plugin::processDoubles(ProcessData& data)
 {
+    // The conversions are ours: rounded as the processing rounds.
+    ScopedProcessingFpEnv fpEnv;
     double* inputs[2] = {nullptr, nullptr};
     double* outputs[2] = {nullptr, nullptr};
     const bool haveOutputs = stereoChannels(data.outputs, data.numOutputs, outputs);
@@ -297,11 +287,7 @@ bool Plugin::isParameter(ParamID id) const { return id < static_cast<ParamID>(en
 
 bool Plugin::setFromNormalized(ParamID id, ParamValue value)
 {
-    float hostValue = 0.0f;
-    if (!isParameter(id) || !hostValueOf(value, hostValue))
-        return false;
-    engine_.setParameter(static_cast<int>(id), hostValue);
-    return true;
+    return isParameter(id) && engine_.setNormalized(static_cast<int>(id), value);
 }
 
 tresult Plugin::setComponentState(IBStream* state)
@@ -325,7 +311,6 @@ int32 Plugin::getParameterCount() { return engine_.numParameters(); }
 
 tresult Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
-    ScopedPluginFpEnv fpEnv;
     const lumeno::ParameterInfo* parameter = engine_.parameter(paramIndex);
     if (!parameter)
         return kInvalidArgument;
@@ -342,17 +327,16 @@ tresult Plugin::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 
 tresult Plugin::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
 {
-    ScopedPluginFpEnv fpEnv;
-    float hostValue = 0.0f;
-    if (!string || !isParameter(id) || !hostValueOf(valueNormalized, hostValue))
-        return kInvalidArgument;
     char text[lumeno::Engine::kTextLength + 1];
-    engine_.displayTextOf(static_cast<int>(id), hostValue, text, lumeno::Engine::kTextLength);
+    if (!string || !isParameter(id) ||
+        !engine_.displayTextOfNormalized(static_cast<int>(id), valueNormalized, text, lumeno::Engine::kTextLength))
+        return kInvalidArgument;
     copyToUtf16(text, string, 128);
     return kResultOk;
 }
 
-// What a user types into a host's generic editor (text_parse.h).
+// What a user types into a host's generic editor (text_parse.h). The value
+// is widened in the plug-in's environment, where a subnormal is kept.
 tresult Plugin::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
 {
     ScopedPluginFpEnv fpEnv;
@@ -372,12 +356,11 @@ ParamValue Plugin::plainParamToNormalized(ParamID, ParamValue plainValue) { retu
 
 ParamValue Plugin::getParamNormalized(ParamID id)
 {
-    return isParameter(id) ? engine_.getParameter(static_cast<int>(id)) : 0.0;
+    return isParameter(id) ? engine_.normalized(static_cast<int>(id)) : 0.0;
 }
 
 tresult Plugin::setParamNormalized(ParamID id, ParamValue value)
 {
-    ScopedPluginFpEnv fpEnv;
     return setFromNormalized(id, value) ? kResultOk : kInvalidArgument;
 }
 

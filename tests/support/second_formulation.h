@@ -1,8 +1,9 @@
 // The tests' second formulation of the band-split processing, written from
-// the processing rules alone: each chain runs stage by stage over the
-// whole block (the plug-in runs frame by frame), with the same rounding
-// points. Its designs call the same maths library as the plug-in (sin, cos,
-// pow, sqrt), so agreement in the last bit rests on sharing that library.
+// the processing rules alone (docs/processing.md): each chain runs stage by
+// stage over the whole block (the plug-in runs frame by frame), with the
+// same rounding points. Its designs call the same maths library as the
+// plug-in (sin, cos, pow, sqrt), so agreement in the last bit rests on
+// sharing that library.
 // The comparison tests, the kernel tests (section by section) and the
 // goldens all hold the plug-in against it.
 //
