@@ -29,7 +29,7 @@ root=build/bullseye/root
 if [ -x "$root/usr/bin/g++" ]; then
     rm -rf "$root/libm_designs" && mkdir -p "$root/libm_designs"
     cp bench/libm_designs/libm_designs.cpp bench/libm_designs/libm_switch.h bench/libm_designs/system_libm.cpp \
-        src/chain_design.cpp src/chain_design.h src/editions.cpp src/editions.h src/rbjfilter.h "$root/libm_designs/"
+        src/chain_design.cpp src/chain_design.h src/editions.cpp src/editions.h src/rbjfilter.h src/float_rounding.h "$root/libm_designs/"
     chroot "$root" sh -c "cd /libm_designs && g++ ${cxx[*]} -o libm_designs ${sources[*]} system_libm.cpp"
     echo "== Debian 11 root: glibc $(chroot "$root" ldd --version | head -n1 | awk '{print $NF}'), this CPU (FMA)"
     chroot "$root" /libm_designs/libm_designs "$threads" "${sweeps[@]}"
