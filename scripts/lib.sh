@@ -73,6 +73,19 @@ check_package_zip() {
     done <"$build/package-contents.txt"
 }
 
+# Builds the plug-ins and the renderer for RPM-based distributions, which keep
+# 64-bit libraries in /usr/lib64: build_rpm_tree BUILD FOLDER [CMAKE_ARGUMENT...]
+# configures FOLDER with every LUMENO_INSTALL_<FORMAT>DIR of the configured
+# build BUILD, lib/ made lib64/, without tests, and builds it.
+build_rpm_tree() {
+    local build=$1 folder=$2 dirs
+    shift 2
+    dirs=$(grep -E '^LUMENO_INSTALL_[A-Z0-9]*DIR:' "$build/CMakeCache.txt" | sed -E 's|^([A-Z0-9_]+):[A-Z]+=lib/|-D\1=lib64/|')
+    # shellcheck disable=SC2086  # one -D per folder
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLUMENO_WERROR=ON $dirs "$@" >/dev/null
+    cmake --build "$folder" -j "$(stage_jobs)" >&2
+}
+
 # Configures, builds and tests one preset: build_and_test_preset PRESET
 # [CTEST_ARGUMENT...], for instance a label filter, with stage_jobs jobs.
 build_and_test_preset() {

@@ -2,7 +2,7 @@
 # run under qemu-aarch64 (this machine has no binfmt_misc entry, so the
 # preset names qemu as the emulator); every format's AArch64 module against
 # the x86-64 one, bit for bit, with the host's flush-to-zero on and off;
-# the linux-aarch64 ZIP and the arm64 Debian packages.
+# the linux-aarch64 ZIP, the arm64 Debian packages and the aarch64 RPMs.
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
 cd "$LUMENO_ROOT"
@@ -14,7 +14,7 @@ need_build_tools
 # lumeno-render links Debian's arm64 libsndfile (multiarch).
 add_foreign_architecture arm64
 need_packages clang libc6-dev-arm64-cross libstdc++-12-dev-arm64-cross libgcc-12-dev-arm64-cross \
-    binutils-aarch64-linux-gnu qemu-user libsndfile1-dev:arm64 help2man dpkg-dev lintian
+    binutils-aarch64-linux-gnu qemu-user libsndfile1-dev:arm64 help2man dpkg-dev lintian rpm rpmlint cpio
 lumeno_log "aarch64: packages ready in $((SECONDS - started)) s"
 
 # The whole suite: unit, VST2 module, golden, LV2 library, VST3 and CLAP
@@ -73,5 +73,24 @@ for name in lumeno-plugins lumeno-render; do
 done
 for file in $(grep '^edition' build/aarch64/package-contents.txt); do
     [ -f "$work/lumeno-plugins/usr/lib/vst/lumeno/$file" ] || { echo "lumeno-plugins lacks $file" >&2; exit 1; }
+done
+
+# The RPM packages for aarch64, from a tree whose install folders are under
+# lib64 (made and checked here; this machine cannot install them).
+build_rpm_tree build/aarch64 build/aarch64-rpm --toolchain cmake/toolchains/aarch64.cmake
+rm -f build/aarch64-rpm/lumeno-*.rpm
+(cd build/aarch64-rpm && cpack -G RPM >/dev/null)
+for name in lumeno-plugins lumeno-render; do
+    rpm=$(ls build/aarch64-rpm/"$name"-*.aarch64.rpm)
+    [ "$(rpm -qp --queryformat '%{LICENSE} %{ARCH}' "$rpm")" = "MIT aarch64" ] || { echo "$rpm: not MIT, aarch64" >&2; exit 1; }
+    rpmlint -r cmake/rpm/rpmlintrc "$rpm"
+    mkdir -p "$work/rpm-$name"
+    (cd "$work/rpm-$name" && rpm2cpio "$LUMENO_ROOT/$rpm" | cpio -idm --quiet)
+    while IFS= read -r module; do
+        readelf -h "$module" | grep -q 'Machine: *AArch64' || { echo "$rpm: $module is not AArch64 code" >&2; exit 1; }
+    done < <(find "$work/rpm-$name" \( -name '*.so' -o -name '*.clap' -o -name lumeno-render \) -type f)
+done
+for file in $(grep '^edition' build/aarch64/package-contents.txt); do
+    [ -f "$work/rpm-lumeno-plugins/usr/lib64/vst/lumeno/$file" ] || { echo "the aarch64 RPM lacks $file" >&2; exit 1; }
 done
 lumeno_log "aarch64: built, tested, compared and packaged in $((SECONDS - started)) s"

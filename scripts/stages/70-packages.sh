@@ -160,11 +160,8 @@ install_check_remove i386 "${i386[0]}" "${i386[1]}" built
 # build, lib/ made lib64/), packaged by cpack, checked by rpmlint and
 # unpacked: the unpacked renderer renders through the unpacked editions.
 make_rpms() {
-    local folder=build/rpm dirs
-    dirs=$(grep -E '^LUMENO_INSTALL_[A-Z0-9]*DIR:' build/ci/CMakeCache.txt | sed -E 's|^([A-Z0-9_]+):[A-Z]+=lib/|-D\1=lib64/|')
-    # shellcheck disable=SC2086  # one -D per folder
-    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLUMENO_WERROR=ON $dirs >/dev/null
-    cmake --build "$folder" -j "$(stage_jobs)" >&2
+    local folder=build/rpm
+    build_rpm_tree build/ci "$folder"
     rm -f "$folder"/lumeno-*.rpm
     (cd "$folder" && cpack -G RPM >"$work/cpack-rpm.log" 2>&1) || { tail -n 20 "$work/cpack-rpm.log" >&2; fail "cpack made no RPM packages"; }
     for name in lumeno-plugins lumeno-render; do
