@@ -33,21 +33,12 @@
 #include "chain_design.h"
 #include "editions.h"
 #include "libm_switch.h"
+#include "test_signal.h"
 
 namespace {
 
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-float floatOf(std::uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using lumeno_test::bitsOf;
+using lumeno_test::floatOf;
 
 // FNV-1a over 64 bits.
 struct Digest {

@@ -15,10 +15,11 @@ out=build/libm_designs
 mkdir -p "$out"
 no_fma=glibc.cpu.hwcaps=-AVX2,-FMA,-FMA4
 cxx=(-std=c++17 -O2 -Wall -Wextra -ffp-contract=off -pthread)
-sources=(libm_designs.cpp chain_design.cpp editions.cpp)
+sources=(libm_designs.cpp chain_design.cpp editions.cpp test_signal.cpp)
 
-g++ "${cxx[@]}" -Isrc -Ibench/libm_designs -o "$out/libm_designs_reference" bench/libm_designs/libm_designs.cpp \
-    bench/libm_designs/reference_libm.cpp src/chain_design.cpp src/editions.cpp \
+g++ "${cxx[@]}" -Isrc -Ibench/libm_designs -Itests/support -o "$out/libm_designs_reference" \
+    bench/libm_designs/libm_designs.cpp bench/libm_designs/reference_libm.cpp src/chain_design.cpp src/editions.cpp \
+    tests/support/test_signal.cpp \
     -Wl,--wrap=sincos,--wrap=sin,--wrap=cos,--wrap=pow -lmpfr -lgmp
 echo "== glibc $(ldd --version | head -n1 | awk '{print $NF}'), this CPU (FMA)"
 "$out/libm_designs_reference" "$threads" "${sweeps[@]}"
@@ -29,7 +30,8 @@ root=build/bullseye/root
 if [ -x "$root/usr/bin/g++" ]; then
     rm -rf "$root/libm_designs" && mkdir -p "$root/libm_designs"
     cp bench/libm_designs/libm_designs.cpp bench/libm_designs/libm_switch.h bench/libm_designs/system_libm.cpp \
-        src/chain_design.cpp src/chain_design.h src/editions.cpp src/editions.h src/rbjfilter.h src/float_rounding.h "$root/libm_designs/"
+        src/chain_design.cpp src/chain_design.h src/editions.cpp src/editions.h src/rbjfilter.h src/float_rounding.h \
+        tests/support/test_signal.cpp tests/support/test_signal.h "$root/libm_designs/"
     chroot "$root" sh -c "cd /libm_designs && g++ ${cxx[*]} -o libm_designs ${sources[*]} system_libm.cpp"
     echo "== Debian 11 root: glibc $(chroot "$root" ldd --version | head -n1 | awk '{print $NF}'), this CPU (FMA)"
     chroot "$root" /libm_designs/libm_designs "$threads" "${sweeps[@]}"

@@ -27,6 +27,19 @@ bool ready(Session& s, Record& r)
     return s.clap != nullptr;
 }
 
+// For every control: each(id, value) for every one of kValues, then
+// last(id).
+template <class Each, class Last>
+void eachControl(const Session& s, Each each, Last last)
+{
+    for (int i = 0; i < numParams(s.edition); ++i) {
+        const auto id = static_cast<clap::clap_id>(i);
+        for (double value : kValues)
+            each(id, value);
+        last(id);
+    }
+}
+
 }  // namespace
 
 void create(Session& s, Record& r)
@@ -65,21 +78,19 @@ void flush(Session& s, Record& r)
     if (!ready(s, r))
         return;
     const clap::PluginParams* params = s.clap->params();
-    for (int i = 0; i < numParams(s.edition); ++i) {
-        const auto id = static_cast<clap::clap_id>(i);
-        for (double value : kValues) {
-            claphost::EventList events;
-            events.add(0, id, value);
-            s.host.call([&] { params->flush(s.clap->plugin(), events.input(), nullptr); });
-            r.add(s.host.call([&] { return s.clap->value(id); }));
-        }
+    const auto send = [&](clap::clap_id id, double value) {
         claphost::EventList events;
-        events.add(0, id, kHostValues[i]);
+        events.add(0, id, value);
         s.host.call([&] { params->flush(s.clap->plugin(), events.input(), nullptr); });
-    }
-    claphost::EventList subnormal;
-    subnormal.add(0, 1, 1e-40);
-    s.host.call([&] { params->flush(s.clap->plugin(), subnormal.input(), nullptr); });
+    };
+    eachControl(
+        s,
+        [&](clap::clap_id id, double value) {
+            send(id, value);
+            r.add(s.host.call([&] { return s.clap->value(id); }));
+        },
+        [&](clap::clap_id id) { send(id, kHostValues[id]); });
+    send(1, 1e-40);
 }
 
 void getValue(Session& s, Record& r)
@@ -95,9 +106,9 @@ void texts(Session& s, Record& r)
     if (!ready(s, r))
         return;
     const clap::PluginParams* params = s.clap->params();
-    for (int i = 0; i < numParams(s.edition); ++i) {
-        const auto id = static_cast<clap::clap_id>(i);
-        for (double value : kValues) {
+    eachControl(
+        s,
+        [&](clap::clap_id id, double value) {
             char text[64] = {};
             r.add(std::int64_t{
                 s.host.call([&] { return params->value_to_text(s.clap->plugin(), id, value, text, sizeof text); })});
@@ -105,12 +116,12 @@ void texts(Session& s, Record& r)
             double back = -1.0;
             r.add(std::int64_t{s.host.call([&] { return params->text_to_value(s.clap->plugin(), id, text, &back); })});
             r.add(back);
-        }
-        clap::ParamInfo info{};
-        r.add(std::int64_t{
-            s.host.call([&] { return params->get_info(s.clap->plugin(), static_cast<std::uint32_t>(i), &info); })});
-        r.add(info.default_value);
-    }
+        },
+        [&](clap::clap_id id) {
+            clap::ParamInfo info{};
+            r.add(std::int64_t{s.host.call([&] { return params->get_info(s.clap->plugin(), id, &info); })});
+            r.add(info.default_value);
+        });
 }
 
 // Each block carries changes of the low cut and the strength inside it.

@@ -1,9 +1,9 @@
 // Every format's modules compute in their own floating-point environment,
-// whatever the host's: a host that flushes subnormals, rounds another way or
+// whatever the host's: a host that flushes subnormals, rounds another way,
 // lowers the x87 precision (which the maths library's sin, cos and pow, and
-// so the filter designs, depend on) gets from every entry the same numbers
-// and texts, bit for bit, as a host in the default state, and gets its own
-// state back from every call.
+// so the filter designs, depend on) or asks for default NaNs gets from every
+// entry the same numbers and texts, bit for bit, as a host in the default
+// state, and gets its own state back from every call.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,21 +78,16 @@ Answers runAll(int edition, FpState state)
     return run;
 }
 
-constexpr unsigned kInexactFlag = 0x0020;
-
 class HostStateTest : public testing::TestWithParam<std::tuple<int, HostState>> {};
 
 TEST_P(HostStateTest, EveryEntryComputesAsInTheDefaultStateAndHandsTheHostsStateBack)
 {
     const int edition = std::get<0>(GetParam());
-    ASSERT_EQ(readFpState().mxcsr & ~0x3Fu, kDefaultState.mxcsr);
-    ASSERT_EQ(readFpState().x87Control, kDefaultState.x87Control);
+    ASSERT_TRUE(isDefaultState(readFpState())) << describe(readFpState());
 
     const Answers expected = runAll(edition, kDefaultState);
     // A flag the host has raised must stay raised.
-    FpState hostile = std::get<1>(GetParam()).state;
-    hostile.mxcsr |= kInexactFlag;
-    const Answers seen = runAll(edition, hostile);
+    const Answers seen = runAll(edition, withInexactRaised(std::get<1>(GetParam()).state));
 
     for (std::size_t row = 0; row < entries().size(); ++row) {
         const Entry& entry = entries()[row];

@@ -7,23 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "host_fp_state.h"
 #include "plugin_under_test.h"
 #include "test_signal.h"
-
-#if defined(__i386__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define LUMENO_TEST_X86 1
-#elif defined(__aarch64__)
-#define LUMENO_TEST_AARCH64 1
-#endif
 
 namespace {
 
@@ -33,200 +25,21 @@ using lumeno_test::allEditions;
 using lumeno_test::createInstance;
 using lumeno_test::Edition;
 
-#if defined(LUMENO_TEST_X86)
-
-struct FpState {
-    unsigned mxcsr;
-    unsigned short x87Control;
-};
-
-FpState readFpState()
-{
-    FpState state{};
-    state.mxcsr = _mm_getcsr();
-    __asm__ volatile("fnstcw %0" : "=m"(state.x87Control) : : "memory");
-    return state;
-}
-
-// The memory clobbers keep the compiler from moving loads and stores across
-// the switch.
-void writeFpState(const FpState& state)
-{
-    __asm__ volatile("" : : : "memory");
-    _mm_setcsr(state.mxcsr);
-    __asm__ volatile("fldcw %0" : : "m"(state.x87Control) : "memory");
-}
-
-// MXCSR: exceptions masked (0x1F80); FTZ 0x8000, DAZ 0x0040, rounding in
-// bits 13-14. The x87 control word: exceptions masked (0x007F); precision
-// in bits 8-9 (00 24-bit, 10 53-bit, 11 64-bit), rounding in bits 10-11.
-constexpr FpState kDefaultState = {0x1F80, 0x037F};
-constexpr unsigned kMxcsrStatusBits = 0x003F;
-constexpr unsigned kMxcsrInexactFlag = 0x0020;
-
-// What hosts have been seen to run with, or could: flushing, directed
-// rounding, a lowered x87 precision (53-bit is what MSVC-built programs start
-// with). The x87 cases matter on x86-64 too: on Windows the maths library's
-// sin, cos and pow are x87 code on both targets.
-struct HostFpEnv {
-    const char* name;
-    FpState state;
-};
-
-const HostFpEnv kHostEnvironments[] = {
-    {"FlushToZeroDenormalsAreZero", {0x1F80 | 0x8000 | 0x0040, 0x037F}},
-    {"RoundTowardZero", {0x1F80 | 0x6000, 0x037F | 0x0C00}},
-    {"RoundDown", {0x1F80 | 0x2000, 0x037F | 0x0400}},
-    {"X87Precision24", {0x1F80, 0x007F}},
-    {"X87Precision53", {0x1F80, 0x027F}},
-    {"AllAtOnce", {0x1F80 | 0x8000 | 0x0040 | 0x6000, 0x007F | 0x0C00}},
-};
-
-// The control bits come back as the host set them, and a flag the host had
-// raised stays raised.
-bool givesBack(const FpState& back, const FpState& host)
-{
-    return (back.mxcsr & ~kMxcsrStatusBits) == (host.mxcsr & ~kMxcsrStatusBits) &&
-           (back.mxcsr & host.mxcsr & kMxcsrStatusBits) == (host.mxcsr & kMxcsrStatusBits) &&
-           back.x87Control == host.x87Control;
-}
-
-bool isDefaultState(const FpState& state)
-{
-    return (state.mxcsr & ~kMxcsrStatusBits) == kDefaultState.mxcsr && state.x87Control == kDefaultState.x87Control;
-}
-
-FpState withInexactRaised(FpState state)
-{
-    state.mxcsr |= kMxcsrInexactFlag;
-    return state;
-}
-
-std::string describe(const FpState& state)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "MXCSR 0x%04X, x87 control 0x%04X", state.mxcsr, state.x87Control);
-    return text;
-}
-
-constexpr FpState kFlushingHost = {0x1F80 | 0x8000 | 0x0040, 0x037F};
-
-#elif defined(LUMENO_TEST_AARCH64)
-
-// FPCR holds the controls: FZ (bit 24), DN (bit 25, default NaN), RMode
-// (bits 22-23: 01 toward plus, 10 toward minus infinity, 11 toward zero).
-// FPSR holds the cumulative exception flags (IXC, inexact, is bit 4).
-struct FpState {
-    std::uint64_t fpcr;
-    std::uint64_t fpsr;
-};
-
-FpState readFpState()
-{
-    FpState state{};
-    __asm__ volatile("mrs %0, fpcr" : "=r"(state.fpcr) : : "memory");
-    __asm__ volatile("mrs %0, fpsr" : "=r"(state.fpsr) : : "memory");
-    return state;
-}
-
-void writeFpState(const FpState& state)
-{
-    __asm__ volatile("msr fpcr, %0" : : "r"(state.fpcr) : "memory");
-    __asm__ volatile("msr fpsr, %0" : : "r"(state.fpsr) : "memory");
-}
-
-constexpr std::uint64_t kFz = std::uint64_t{1} << 24;
-constexpr std::uint64_t kDn = std::uint64_t{1} << 25;
-constexpr std::uint64_t kRoundUp = std::uint64_t{1} << 22;
-constexpr std::uint64_t kRoundDown = std::uint64_t{2} << 22;
-constexpr std::uint64_t kRoundTowardZero = std::uint64_t{3} << 22;
-constexpr std::uint64_t kInexactFlag = 0x10;
-constexpr FpState kDefaultState = {0, 0};
-
-struct HostFpEnv {
-    const char* name;
-    FpState state;
-};
-
-const HostFpEnv kHostEnvironments[] = {
-    {"FlushToZero", {kFz, 0}},      {"RoundTowardZero", {kRoundTowardZero, 0}},
-    {"RoundDown", {kRoundDown, 0}}, {"RoundUp", {kRoundUp, 0}},
-    {"DefaultNaN", {kDn, 0}},       {"AllAtOnce", {kFz | kDn | kRoundTowardZero, 0}},
-};
-
-// FPCR comes back exactly as the host set it, and a flag the host had raised
-// stays raised.
-bool givesBack(const FpState& back, const FpState& host)
-{
-    return back.fpcr == host.fpcr && (back.fpsr & host.fpsr) == host.fpsr;
-}
-
-bool isDefaultState(const FpState& state) { return state.fpcr == kDefaultState.fpcr; }
-
-FpState withInexactRaised(FpState state)
-{
-    state.fpsr |= kInexactFlag;
-    return state;
-}
-
-std::string describe(const FpState& state)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "FPCR 0x%08llX, FPSR 0x%08llX", static_cast<unsigned long long>(state.fpcr),
-                  static_cast<unsigned long long>(state.fpsr));
-    return text;
-}
-
-constexpr FpState kFlushingHost = {kFz, 0};
-
-#endif
-
-#if defined(LUMENO_TEST_X86) || defined(LUMENO_TEST_AARCH64)
-
-void PrintTo(const HostFpEnv& env, std::ostream* os) { *os << env.name; }
+using lumeno_fpenv_test::describe;
+using lumeno_fpenv_test::FpState;
+using lumeno_fpenv_test::Host;
+using lumeno_fpenv_test::HostState;
+using lumeno_fpenv_test::isDefaultState;
+using lumeno_fpenv_test::kDefaultState;
+using lumeno_fpenv_test::kFlushingState;
+using lumeno_fpenv_test::kHostileStates;
+using lumeno_fpenv_test::readFpState;
+using lumeno_fpenv_test::withInexactRaised;
 
 // Everything one scenario gives back to the host, compared bit for bit.
 struct Observation {
     std::vector<std::uint32_t> values;  // getParameter, then every output sample
     std::vector<std::string> texts;     // the display texts
-};
-
-// A host whose floating-point state is env around every call into the
-// plug-in. The test program itself computes in the default state.
-class Host {
-public:
-    explicit Host(FpState env) : env_(env) {}
-
-    template <class Call>
-    auto call(Call&& f)
-    {
-        writeFpState(env_);
-        struct Restore {
-            Host& host;
-            ~Restore()
-            {
-                const FpState back = readFpState();
-                writeFpState(kDefaultState);
-                host.check(back);
-            }
-        } restore{*this};
-        return f();
-    }
-
-    int calls() const { return calls_; }
-    const std::string& firstMismatch() const { return firstMismatch_; }
-
-private:
-    void check(const FpState& back)
-    {
-        ++calls_;
-        if (!givesBack(back, env_) && firstMismatch_.empty())
-            firstMismatch_ = "call " + std::to_string(calls_) + " gave back " + describe(back);
-    }
-
-    FpState env_;
-    int calls_ = 0;
-    std::string firstMismatch_;
 };
 
 // Host values that design every section away from its defaults, with long
@@ -280,12 +93,12 @@ Observation runScenario(const Edition& edition, Host& host)
     return seen;
 }
 
-class HostFpEnvTest : public ::testing::TestWithParam<std::tuple<Edition, HostFpEnv>> {};
+class HostFpEnvTest : public ::testing::TestWithParam<std::tuple<Edition, HostState>> {};
 
 TEST_P(HostFpEnvTest, ComputesAsInTheDefaultStateAndRestoresTheHost)
 {
     const Edition& edition = std::get<0>(GetParam());
-    const HostFpEnv& env = std::get<1>(GetParam());
+    const HostState& env = std::get<1>(GetParam());
     ASSERT_TRUE(isDefaultState(readFpState())) << describe(readFpState());
 
     Host plainHost(kDefaultState);
@@ -304,11 +117,11 @@ TEST_P(HostFpEnvTest, ComputesAsInTheDefaultStateAndRestoresTheHost)
             first = i;
         }
     EXPECT_EQ(differing, 0u) << "first at " << first << " of " << seen.values.size() << " (parameters, then samples)";
-    EXPECT_EQ(hostileHost.firstMismatch(), "") << "of " << hostileHost.calls() << " calls";
+    EXPECT_EQ(hostileHost.take(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEditions, HostFpEnvTest,
-                         ::testing::Combine(::testing::ValuesIn(allEditions()), ::testing::ValuesIn(kHostEnvironments)),
+                         ::testing::Combine(::testing::ValuesIn(allEditions()), ::testing::ValuesIn(kHostileStates)),
                          [](const auto& info) {
                              return lumeno_test::editionName(std::get<0>(info.param).number) + "_" +
                                     std::get<1>(info.param).name;
@@ -335,7 +148,7 @@ TEST(SubnormalControlText, IsTheTextOfTheSubnormalValue)
 {
     for (const SubnormalText& c : kSubnormalTexts) {
         SCOPED_TRACE("edition " + std::to_string(c.edition) + ", parameter " + std::to_string(c.index));
-        for (const FpState& state : {kDefaultState, kFlushingHost}) {
+        for (const FpState& state : {kDefaultState, kFlushingState}) {
             Host host(state);
             auto plugin = host.call([&] { return createInstance(lumeno_test::edition(c.edition)); });
             ASSERT_TRUE(plugin);
@@ -343,19 +156,10 @@ TEST(SubnormalControlText, IsTheTextOfTheSubnormalValue)
             EXPECT_EQ(host.call([&] { return plugin->parameterDisplay(c.index); }), c.expected);
             EXPECT_EQ(bitsOf(host.call([&] { return plugin->getParameter(c.index); })), bitsOf(1e-40f));
             host.call([&] { plugin.reset(); });
-            EXPECT_EQ(host.firstMismatch(), "");
+            EXPECT_EQ(host.take(), "");
         }
     }
 }
-
-#else
-
-TEST(HostFpEnvTest, NeedsAnX86OrAArch64Target)
-{
-    GTEST_SKIP() << "the host states tested here are x86 and AArch64 states";
-}
-
-#endif
 
 // Two cases at the edge of the floating-point rules, through the built
 // module on every target, the host at its default state.
