@@ -128,7 +128,9 @@ bool Engine::setNormalized(int index, double value)
 double Engine::normalized(int index) const
 {
     ScopedPluginFpEnv fpEnv;
-    return static_cast<double>(getParameter(index));
+    double widened = static_cast<double>(getParameter(index));
+    lumeno_fpenv::settle(widened);
+    return widened;
 }
 
 void Engine::displayText(int index, char* text, std::size_t n) const

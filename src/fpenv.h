@@ -177,6 +177,15 @@ using ProcessingGuard = Guard<true>;
 
 #endif
 
+// Has value computed before whatever follows: the guards' writes order
+// memory only, and the compiler may move arithmetic on registers (a float
+// widened for a return value) past the one that puts the host's state back.
+template <class T>
+inline void settle(T& value)
+{
+    __asm__ volatile("" : "+m"(value));
+}
+
 }  // namespace lumeno_fpenv
 
 // Parameter, text and state calls.
