@@ -22,40 +22,28 @@
 
 #include "byte_reader.h"
 #include "clap_host.h"
+#include "module_session.h"
 
 namespace {
 
 using lumeno_fuzz::ByteReader;
+using lumeno_fuzz::fail;
 
-constexpr int kMaxSteps = 256;
 constexpr std::uint32_t kMaxBlock = 4096;
-constexpr long kMaxFramesPerInput = 1L << 15;
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "host check failed: %s\n", what);
-    std::abort();
-}
 
 const char* const kFiles[] = {LUMENO_FUZZ_CLAP_FILE1, LUMENO_FUZZ_CLAP_FILE2, LUMENO_FUZZ_CLAP_FILE3};
 const char* const kIds[] = {"com.quorrel.lumeno.edition1", "com.quorrel.lumeno.edition2",
                             "com.quorrel.lumeno.edition3"};
-const int kParams[] = {3, 6, 6};
 
-// Each module loaded and initialised once for the whole run.
+// Each module initialised as well as loaded.
 claphost::Module& module(int edition)
 {
-    static std::unique_ptr<claphost::Module> modules[3];
-    auto& m = modules[edition - 1];
-    if (!m) {
-        std::string error;
-        m = claphost::Module::open(kFiles[edition - 1], error);
-        if (!m || !m->init()) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-    }
-    return *m;
+    return lumeno_fuzz::moduleOnce<claphost::Module>(edition, [](int e, std::string& error) {
+        auto m = claphost::Module::open(kFiles[e - 1], error);
+        if (m && !m->init())
+            m.reset();
+        return m;
+    });
 }
 
 clap::clap_id paramId(ByteReader& in, int numParams)
@@ -93,7 +81,8 @@ void addEvents(ByteReader& in, claphost::EventList& list, int numParams, std::ui
 
 class Session {
 public:
-    Session(ByteReader& in, int edition, claphost::Module& m) : in_(in), numParams_(kParams[edition - 1])
+    Session(ByteReader& in, int edition, claphost::Module& m)
+        : in_(in), numParams_(lumeno_fuzz::kEditionParams[edition - 1])
     {
         std::string error;
         instance_ = claphost::Instance::create(m, host_, kIds[edition - 1], error);
@@ -108,8 +97,8 @@ public:
 
     void run()
     {
-        for (int step = 0; step < kMaxSteps && !in_.empty() && frames_ < kMaxFramesPerInput; ++step) {
-            switch (in_.byte() % 8) {
+        lumeno_fuzz::runSteps(in_, frames_, [this](int choice) {
+            switch (choice) {
             case 0:
                 loadBytes();
                 break;
@@ -136,7 +125,7 @@ public:
                 lifecycle();
                 break;
             }
-        }
+        });
         roundTrip();
         instance_->close();
     }
@@ -285,9 +274,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ByteReader in(data, size);
-    const int edition = 1 + in.byte() % 3;
-    Session session(in, edition, module(edition));
-    session.run();
-    return 0;
+    return lumeno_fuzz::runInput<Session>(data, size, module);
 }

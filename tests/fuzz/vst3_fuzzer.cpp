@@ -20,40 +20,23 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "module_session.h"
 #include "vst3_host.h"
 
 namespace {
 
 using lumeno_fuzz::ByteReader;
+using lumeno_fuzz::fail;
 using namespace vst3;
 
-constexpr int kMaxSteps = 256;
 constexpr int32 kMaxBlock = 4096;
-constexpr long kMaxFramesPerInput = 1L << 15;
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "host check failed: %s\n", what);
-    std::abort();
-}
 
 const char* const kBundles[] = {LUMENO_FUZZ_VST3_BUNDLE1, LUMENO_FUZZ_VST3_BUNDLE2, LUMENO_FUZZ_VST3_BUNDLE3};
-const int kParams[] = {3, 6, 6};
 
-// Each module loaded once for the whole run.
 vst3host::Module& module(int edition)
 {
-    static std::unique_ptr<vst3host::Module> modules[3];
-    auto& m = modules[edition - 1];
-    if (!m) {
-        std::string error;
-        m = vst3host::Module::open(kBundles[edition - 1], error);
-        if (!m) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-    }
-    return *m;
+    return lumeno_fuzz::moduleOnce<vst3host::Module>(
+        edition, [](int e, std::string& error) { return vst3host::Module::open(kBundles[e - 1], error); });
 }
 
 // The edition's class id: the factory's one class.
@@ -83,7 +66,8 @@ std::vector<std::uint8_t> savedState(vst3host::Instance& instance)
 
 class Session {
 public:
-    Session(ByteReader& in, int edition, vst3host::Module& m) : in_(in), numParams_(kParams[edition - 1])
+    Session(ByteReader& in, int edition, vst3host::Module& m)
+        : in_(in), numParams_(lumeno_fuzz::kEditionParams[edition - 1])
     {
         std::string error;
         instance_ = vst3host::Instance::create(m, classId(m), &host_, error);
@@ -97,8 +81,8 @@ public:
 
     void run()
     {
-        for (int step = 0; step < kMaxSteps && !in_.empty() && frames_ < kMaxFramesPerInput; ++step) {
-            switch (in_.byte() % 8) {
+        lumeno_fuzz::runSteps(in_, frames_, [this](int choice) {
+            switch (choice) {
             case 0:
                 setStateOfBytes();
                 break;
@@ -122,7 +106,7 @@ public:
                 instance_->component()->setActive(in_.byte() & 1);
                 break;
             }
-        }
+        });
         roundTrip();
         if (instance_->close() != 0)
             fail("references left after close");
@@ -257,9 +241,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ByteReader in(data, size);
-    const int edition = 1 + in.byte() % 3;
-    Session session(in, edition, module(edition));
-    session.run();
-    return 0;
+    return lumeno_fuzz::runInput<Session>(data, size, module);
 }
