@@ -97,56 +97,13 @@ public:
 
     void run()
     {
-        lumeno_fuzz::runSteps(in_, frames_, [this](int choice) {
-            switch (choice) {
-            case 0:
-                loadBytes();
-                break;
-            case 1:
-                loadRecord();
-                break;
-            case 2: {
-                claphost::EventList list;
-                addEvents(in_, list, numParams_, 0);
-                params_->flush(plugin_, list.input(), nullptr);
-                break;
-            }
-            case 3:
-                text();
-                break;
-            case 4:
-            case 5:
-                process();
-                break;
-            case 6:
-                roundTrip();
-                break;
-            default:
-                lifecycle();
-                break;
-            }
-        });
+        lumeno_fuzz::runSteps(in_, frames_, *this);
         roundTrip();
         instance_->close();
     }
 
-private:
-    std::vector<std::uint8_t> saved()
-    {
-        claphost::OutputStream stream;
-        if (!state_->save(plugin_, stream.record()))
-            fail("save failed");
-        return stream.bytes;
-    }
-
-    void load(claphost::InputStream& stream)
-    {
-        const auto before = saved();
-        if (!state_->load(plugin_, stream.record()) && saved() != before)
-            fail("a refused state changed the values");
-    }
-
-    void loadBytes()
+    // The steps, as runSteps chooses them.
+    void stateOfBytes()
     {
         std::vector<std::uint8_t> bytes(in_.byte());
         for (auto& b : bytes)
@@ -160,11 +117,18 @@ private:
     }
 
     // A record of the right shape, its fields as the fuzzer chooses.
-    void loadRecord()
+    void stateOfRecord()
     {
         const std::vector<std::uint8_t> bytes = in_.stateRecord(numParams_);
         claphost::InputStream stream(bytes);
         load(stream);
+    }
+
+    void setParameter()
+    {
+        claphost::EventList list;
+        addEvents(in_, list, numParams_, 0);
+        params_->flush(plugin_, list.input(), nullptr);
     }
 
     void text()
@@ -256,6 +220,22 @@ private:
             fail("the plug-in refused its own state");
         if (saved() != bytes)
             fail("a state read back saves differently");
+    }
+
+private:
+    std::vector<std::uint8_t> saved()
+    {
+        claphost::OutputStream stream;
+        if (!state_->save(plugin_, stream.record()))
+            fail("save failed");
+        return stream.bytes;
+    }
+
+    void load(claphost::InputStream& stream)
+    {
+        const auto before = saved();
+        if (!state_->load(plugin_, stream.record()) && saved() != before)
+            fail("a refused state changed the values");
     }
 
     ByteReader& in_;

@@ -1,5 +1,5 @@
-// What the VST3 and CLAP fuzz targets share: the limits of one input, how a
-// failed host check ends the run, each edition's module loaded once, and the
+// What the VST3 and CLAP fuzz targets share: the limits of one input, the
+// steps it encodes, how a failed host check ends the run, each edition's module loaded once, and the
 // entry that picks the edition from an input's first byte.
 #pragma once
 
@@ -43,13 +43,40 @@ Module& moduleOnce(int edition, Open open)
     return *m;
 }
 
-// Calls step with the next choice (0 to 7) until the input, the step budget
-// or the frame budget runs out.
-template <class Step>
-void runSteps(ByteReader& in, const long& frames, Step step)
+// The steps of one input, each chosen by its first byte modulo 8, until the
+// input, the step budget or the frame budget runs out: a state of raw bytes
+// or of record shape, a parameter change, a text request, a block of audio
+// (twice as likely), a state round trip, or one of the format's lifecycle
+// calls. The seed scripts write this encoding.
+template <class Session>
+void runSteps(ByteReader& in, const long& frames, Session& session)
 {
-    for (int n = 0; n < kMaxSteps && !in.empty() && frames < kMaxFramesPerInput; ++n)
-        step(in.byte() % 8);
+    for (int n = 0; n < kMaxSteps && !in.empty() && frames < kMaxFramesPerInput; ++n) {
+        switch (in.byte() % 8) {
+        case 0:
+            session.stateOfBytes();
+            break;
+        case 1:
+            session.stateOfRecord();
+            break;
+        case 2:
+            session.setParameter();
+            break;
+        case 3:
+            session.text();
+            break;
+        case 4:
+        case 5:
+            session.process();
+            break;
+        case 6:
+            session.roundTrip();
+            break;
+        default:
+            session.lifecycle();
+            break;
+        }
+    }
 }
 
 // One input: the first byte picks the edition, the rest drives a Session of

@@ -81,39 +81,14 @@ public:
 
     void run()
     {
-        lumeno_fuzz::runSteps(in_, frames_, [this](int choice) {
-            switch (choice) {
-            case 0:
-                setStateOfBytes();
-                break;
-            case 1:
-                setStateOfRecord();
-                break;
-            case 2:
-                instance_->controller()->setParamNormalized(paramId(in_, numParams_), in_.hostDouble());
-                break;
-            case 3:
-                text();
-                break;
-            case 4:
-            case 5:
-                process();
-                break;
-            case 6:
-                roundTrip();
-                break;
-            default:
-                instance_->component()->setActive(in_.byte() & 1);
-                break;
-            }
-        });
+        lumeno_fuzz::runSteps(in_, frames_, *this);
         roundTrip();
         if (instance_->close() != 0)
             fail("references left after close");
     }
 
-private:
-    void setStateOfBytes()
+    // The steps, as runSteps chooses them.
+    void stateOfBytes()
     {
         std::vector<std::uint8_t> bytes(in_.byte());
         for (auto& b : bytes)
@@ -126,7 +101,7 @@ private:
     }
 
     // A record of the right shape, its fields as the fuzzer chooses.
-    void setStateOfRecord()
+    void stateOfRecord()
     {
         const std::vector<std::uint8_t> bytes = in_.stateRecord(numParams_);
         vst3host::MemoryStream stream(bytes);
@@ -134,6 +109,10 @@ private:
         if (instance_->controller()->setComponentState(&stream) != kResultOk && savedState(*instance_) != before)
             fail("a refused state changed the values");
     }
+
+    void setParameter() { instance_->controller()->setParamNormalized(paramId(in_, numParams_), in_.hostDouble()); }
+
+    void lifecycle() { instance_->component()->setActive(in_.byte() & 1); }
 
     void text()
     {
@@ -228,6 +207,7 @@ private:
             fail("a state read back saves differently");
     }
 
+private:
     ByteReader& in_;
     int numParams_;
     vst3host::HostApplication host_;
