@@ -7,10 +7,10 @@
 #include "event_cursor.h"
 #include "fpenv.h"
 #include "host_entry.h"
+#include "state_record.h"
 #include "streams.h"
 #include "text.h"
 #include "text_parse.h"
-#include "vst3/state.h"
 
 namespace lumeno_clap {
 namespace {
@@ -293,8 +293,8 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI saveState(const clap::Plugin* plugin, con
     float values[lumeno::kMaxParameters];
     for (int i = 0; i < instance.engine.numParameters(); ++i)
         values[i] = instance.engine.getParameter(i);
-    std::uint8_t bytes[lumeno_vst3::kMaxStateBytes];
-    const std::size_t size = lumeno_vst3::encodeState(instance.engine.edition(), values, bytes);
+    std::uint8_t bytes[lumeno::kMaxStateBytes];
+    const std::size_t size = lumeno::encodeState(instance.engine.edition(), values, bytes);
     return writeAll(*stream, bytes, size);
 }
 
@@ -307,10 +307,10 @@ LUMENO_HOST_ENTRY bool LUMENO_CLAP_ABI loadState(const clap::Plugin* plugin, con
     if (!stream)
         return false;
     // One byte more than any record: a longer stream is not ours either.
-    std::uint8_t bytes[lumeno_vst3::kMaxStateBytes + 1];
+    std::uint8_t bytes[lumeno::kMaxStateBytes + 1];
     const long size = readUpTo(*stream, bytes, sizeof bytes);
     float values[lumeno::kMaxParameters];
-    if (size < 0 || !lumeno_vst3::decodeState(instance.engine.edition(), bytes, static_cast<std::size_t>(size), values))
+    if (size < 0 || !lumeno::decodeState(instance.engine.edition(), bytes, static_cast<std::size_t>(size), values))
         return false;
     for (int i = 0; i < instance.engine.numParameters(); ++i)
         instance.engine.setParameter(i, values[i]);

@@ -5,7 +5,7 @@
 #include "audio_buffers.h"
 #include "change_cursor.h"
 #include "fpenv.h"
-#include "state.h"
+#include "state_record.h"
 #include "streams.h"
 #include "text_parse.h"
 #include "utf16.h"
@@ -126,7 +126,7 @@ tresult Plugin::loadComponentState(IBStream* state)
         return kInvalidArgument;
     // Room for every form either reader takes; our own record must fill the
     // stream exactly, so a longer stream is not ours.
-    static_assert(kMaxVst2StateBytes > kMaxStateBytes, "our own record fits");
+    static_assert(kMaxVst2StateBytes > lumeno::kMaxStateBytes, "our own record fits");
     int64 start = 0;
     const bool canRewind = state->tell(&start) == kResultOk;
     std::uint8_t bytes[kMaxVst2StateBytes];
@@ -136,7 +136,7 @@ tresult Plugin::loadComponentState(IBStream* state)
     const bool loaded =
         size >= 0 &&
         ((takesVst2State_ && decodeVst2State(engine_.edition(), bytes, static_cast<std::size_t>(size), values)) ||
-         decodeState(engine_.edition(), bytes, static_cast<std::size_t>(size), values));
+         lumeno::decodeState(engine_.edition(), bytes, static_cast<std::size_t>(size), values));
     if (!loaded) {
         // Refused with nothing changed, the stream's position included.
         if (canRewind)
@@ -155,8 +155,8 @@ tresult Plugin::saveComponentState(IBStream* state)
     float values[lumeno::kMaxParameters];
     for (int i = 0; i < engine_.numParameters(); ++i)
         values[i] = engine_.getParameter(i);
-    std::uint8_t bytes[kMaxStateBytes];
-    const std::size_t size = encodeState(engine_.edition(), values, bytes);
+    std::uint8_t bytes[lumeno::kMaxStateBytes];
+    const std::size_t size = lumeno::encodeState(engine_.edition(), values, bytes);
     return writeAll(*state, bytes, size) ? kResultOk : kResultFalse;
 }
 

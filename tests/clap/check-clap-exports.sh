@@ -14,7 +14,7 @@ shift 3
 status=0
 fail() { echo "FAIL $module: $*"; status=1; }
 
-system_dll='^(kernel32|msvcrt|ucrtbase|ntdll|user32|advapi32|api-ms-win-[a-z0-9-]+)\.dll$'
+. "$(dirname "$0")/../support/check-pe-module.sh"
 for module in "$@"; do
     bad=$status
     case $module in *.clap) ;; *) fail "not named .clap" ;; esac
@@ -27,22 +27,8 @@ for module in "$@"; do
         esac
         ok="exports $symbols"
     else
-        headers=$("$tool" -p "$module" 2>&1) || { fail "$headers"; continue; }
-        grep -q "file format $format\$" <<<"$headers" || fail "not a $format image"
-        names=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" | awk '/^\t\[/ {print $NF}' | tr '\n' ' ')
-        [ "$names" = "clap_entry " ] || fail "exports [$names], want [clap_entry ]"
-        imports=$(awk '/^\tDLL Name:/ {print $3}' <<<"$headers")
-        foreign=$(grep -Eiv "$system_dll" <<<"$imports")
-        if [ -z "$imports" ] || [ -n "$foreign" ]; then
-            fail "imports from $(tr '\n' ' ' <<<"${foreign:-nothing}")"
-        fi
-        stamp=$(awk -F'\t+' '/^Time\/Date/ {print $2; exit}' <<<"$headers")
-        base=$(awk '/^ImageBase/ {print $2}' <<<"$headers")
-        case $format in pei-i386) image_base=10000000 ;; *) image_base=0000000180000000 ;; esac
-        if [ "$stamp" != "Thu Jan  1 00:00:00 1970" ] || [ "$base" != "$image_base" ]; then
-            fail "time stamp '$stamp', image base $base (want none and $image_base)"
-        fi
-        ok="exports $names; imports $(tr '\n' ' ' <<<"$imports")"
+        check_pe_module "$tool" "$format" "clap_entry" "$module" || continue
+        ok=$pe_ok
     fi
     [ "$status" = "$bad" ] && echo "ok   $module: $ok"
 done

@@ -22,40 +22,28 @@
 
 #include "byte_reader.h"
 #include "clap_host.h"
+#include "module_session.h"
 
 namespace {
 
 using lumeno_fuzz::ByteReader;
+using lumeno_fuzz::fail;
 
-constexpr int kMaxSteps = 256;
 constexpr std::uint32_t kMaxBlock = 4096;
-constexpr long kMaxFramesPerInput = 1L << 15;
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "host check failed: %s\n", what);
-    std::abort();
-}
 
 const char* const kFiles[] = {LUMENO_FUZZ_CLAP_FILE1, LUMENO_FUZZ_CLAP_FILE2, LUMENO_FUZZ_CLAP_FILE3};
 const char* const kIds[] = {"com.quorrel.lumeno.edition1", "com.quorrel.lumeno.edition2",
                             "com.quorrel.lumeno.edition3"};
-const int kParams[] = {3, 6, 6};
 
-// Each module loaded and initialised once for the whole run.
+// Each module initialised as well as loaded.
 claphost::Module& module(int edition)
 {
-    static std::unique_ptr<claphost::Module> modules[3];
-    auto& m = modules[edition - 1];
-    if (!m) {
-        std::string error;
-        m = claphost::Module::open(kFiles[edition - 1], error);
-        if (!m || !m->init()) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-    }
-    return *m;
+    return lumeno_fuzz::moduleOnce<claphost::Module>(edition, [](int e, std::string& error) {
+        auto m = claphost::Module::open(kFiles[e - 1], error);
+        if (m && !m->init())
+            m.reset();
+        return m;
+    });
 }
 
 clap::clap_id paramId(ByteReader& in, int numParams)
@@ -93,7 +81,8 @@ void addEvents(ByteReader& in, claphost::EventList& list, int numParams, std::ui
 
 class Session {
 public:
-    Session(ByteReader& in, int edition, claphost::Module& m) : in_(in), numParams_(kParams[edition - 1])
+    Session(ByteReader& in, int edition, claphost::Module& m)
+        : in_(in), numParams_(lumeno_fuzz::kEditionParams[edition - 1])
     {
         std::string error;
         instance_ = claphost::Instance::create(m, host_, kIds[edition - 1], error);
@@ -108,56 +97,13 @@ public:
 
     void run()
     {
-        for (int step = 0; step < kMaxSteps && !in_.empty() && frames_ < kMaxFramesPerInput; ++step) {
-            switch (in_.byte() % 8) {
-            case 0:
-                loadBytes();
-                break;
-            case 1:
-                loadRecord();
-                break;
-            case 2: {
-                claphost::EventList list;
-                addEvents(in_, list, numParams_, 0);
-                params_->flush(plugin_, list.input(), nullptr);
-                break;
-            }
-            case 3:
-                text();
-                break;
-            case 4:
-            case 5:
-                process();
-                break;
-            case 6:
-                roundTrip();
-                break;
-            default:
-                lifecycle();
-                break;
-            }
-        }
+        lumeno_fuzz::runSteps(in_, frames_, *this);
         roundTrip();
         instance_->close();
     }
 
-private:
-    std::vector<std::uint8_t> saved()
-    {
-        claphost::OutputStream stream;
-        if (!state_->save(plugin_, stream.record()))
-            fail("save failed");
-        return stream.bytes;
-    }
-
-    void load(claphost::InputStream& stream)
-    {
-        const auto before = saved();
-        if (!state_->load(plugin_, stream.record()) && saved() != before)
-            fail("a refused state changed the values");
-    }
-
-    void loadBytes()
+    // The steps, as runSteps chooses them.
+    void stateOfBytes()
     {
         std::vector<std::uint8_t> bytes(in_.byte());
         for (auto& b : bytes)
@@ -171,11 +117,18 @@ private:
     }
 
     // A record of the right shape, its fields as the fuzzer chooses.
-    void loadRecord()
+    void stateOfRecord()
     {
         const std::vector<std::uint8_t> bytes = in_.stateRecord(numParams_);
         claphost::InputStream stream(bytes);
         load(stream);
+    }
+
+    void setParameter()
+    {
+        claphost::EventList list;
+        addEvents(in_, list, numParams_, 0);
+        params_->flush(plugin_, list.input(), nullptr);
     }
 
     void text()
@@ -269,6 +222,22 @@ private:
             fail("a state read back saves differently");
     }
 
+private:
+    std::vector<std::uint8_t> saved()
+    {
+        claphost::OutputStream stream;
+        if (!state_->save(plugin_, stream.record()))
+            fail("save failed");
+        return stream.bytes;
+    }
+
+    void load(claphost::InputStream& stream)
+    {
+        const auto before = saved();
+        if (!state_->load(plugin_, stream.record()) && saved() != before)
+            fail("a refused state changed the values");
+    }
+
     ByteReader& in_;
     int numParams_;
     claphost::Host host_;
@@ -285,9 +254,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ByteReader in(data, size);
-    const int edition = 1 + in.byte() % 3;
-    Session session(in, edition, module(edition));
-    session.run();
-    return 0;
+    return lumeno_fuzz::runInput<Session>(data, size, module);
 }

@@ -9,18 +9,10 @@ layouts, lifecycle calls. The fuzzer mutates from here.
 
 Run it after changing the encoding; the diff of corpus-clap/ is the review.
 """
-import os
-import struct
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-CORPUS = os.path.join(HERE, "corpus-clap")
+from seed_writer import record_values, u16, write_corpus
 
 RAW_STATE, RECORD_STATE, FLUSH, TEXT, PROCESS, ROUND_TRIP, LIFECYCLE = 0, 1, 2, 3, 4, 6, 7
 HALF, ONE, NAN = 128 + 3, 128 + 2, 128 + 11  # hostDouble's awkward values 0.5, 1.0, NaN
-
-
-def u16(v):
-    return struct.pack("<H", v)
 
 
 def param(index):
@@ -38,9 +30,7 @@ def raw_state(data, chunk=3, failure=0):
 def record_state(params, values):
     # version and edition as the module's own (choices below 200)
     out = bytes([RECORD_STATE, 0, 0]) + (bytes([0]) if params == 6 else b"") + bytes([0])
-    for v in values:
-        out += bytes([0]) if v is None else bytes([224]) + u16(v)
-    return out
+    return out + record_values(values)
 
 
 def flush(events):
@@ -74,14 +64,5 @@ def seeds():
             process(4096, 0, [event(10 * i, i, HALF) for i in range(4)])
 
 
-def main():
-    os.makedirs(CORPUS, exist_ok=True)
-    for name in os.listdir(CORPUS):
-        os.remove(os.path.join(CORPUS, name))
-    for name, data in seeds():
-        with open(os.path.join(CORPUS, "seed-" + name), "wb") as f:
-            f.write(data)
-
-
 if __name__ == "__main__":
-    main()
+    write_corpus("corpus-clap", seeds())

@@ -9,17 +9,9 @@ queues, in place and odd layouts, activations. The fuzzer mutates from here.
 
 Run it after changing the encoding; the diff of corpus-vst3/ is the review.
 """
-import os
-import struct
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-CORPUS = os.path.join(HERE, "corpus-vst3")
+from seed_writer import record_values, u16, write_corpus
 
 RAW_STATE, RECORD_STATE, SET, TEXT, PROCESS, ROUND_TRIP, ACTIVE = 0, 1, 2, 3, 4, 6, 7
-
-
-def u16(v):
-    return struct.pack("<H", v)
 
 
 def raw_state(data, chunk=3):
@@ -29,9 +21,7 @@ def raw_state(data, chunk=3):
 def record_state(values):
     # version, edition and count as the module's own (choices below 200)
     out = bytes([RECORD_STATE, 0, 0, 0, 0])
-    for v in values:
-        out += bytes([0]) if v is None else bytes([224]) + u16(v)
-    return out
+    return out + record_values(values)
 
 
 def set_param(index, float_choice):
@@ -65,14 +55,5 @@ def seeds():
             process(4096, 0, [(i, [(10 * i, i)]) for i in range(4)])
 
 
-def main():
-    os.makedirs(CORPUS, exist_ok=True)
-    for name in os.listdir(CORPUS):
-        os.remove(os.path.join(CORPUS, name))
-    for name, data in seeds():
-        with open(os.path.join(CORPUS, "seed-" + name), "wb") as f:
-            f.write(data)
-
-
 if __name__ == "__main__":
-    main()
+    write_corpus("corpus-vst3", seeds())

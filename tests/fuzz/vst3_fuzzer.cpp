@@ -20,40 +20,23 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "module_session.h"
 #include "vst3_host.h"
 
 namespace {
 
 using lumeno_fuzz::ByteReader;
+using lumeno_fuzz::fail;
 using namespace vst3;
 
-constexpr int kMaxSteps = 256;
 constexpr int32 kMaxBlock = 4096;
-constexpr long kMaxFramesPerInput = 1L << 15;
-
-[[noreturn]] void fail(const char* what)
-{
-    std::fprintf(stderr, "host check failed: %s\n", what);
-    std::abort();
-}
 
 const char* const kBundles[] = {LUMENO_FUZZ_VST3_BUNDLE1, LUMENO_FUZZ_VST3_BUNDLE2, LUMENO_FUZZ_VST3_BUNDLE3};
-const int kParams[] = {3, 6, 6};
 
-// Each module loaded once for the whole run.
 vst3host::Module& module(int edition)
 {
-    static std::unique_ptr<vst3host::Module> modules[3];
-    auto& m = modules[edition - 1];
-    if (!m) {
-        std::string error;
-        m = vst3host::Module::open(kBundles[edition - 1], error);
-        if (!m) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::abort();
-        }
-    }
-    return *m;
+    return lumeno_fuzz::moduleOnce<vst3host::Module>(
+        edition, [](int e, std::string& error) { return vst3host::Module::open(kBundles[e - 1], error); });
 }
 
 // The edition's class id: the factory's one class.
@@ -83,7 +66,8 @@ std::vector<std::uint8_t> savedState(vst3host::Instance& instance)
 
 class Session {
 public:
-    Session(ByteReader& in, int edition, vst3host::Module& m) : in_(in), numParams_(kParams[edition - 1])
+    Session(ByteReader& in, int edition, vst3host::Module& m)
+        : in_(in), numParams_(lumeno_fuzz::kEditionParams[edition - 1])
     {
         std::string error;
         instance_ = vst3host::Instance::create(m, classId(m), &host_, error);
@@ -97,39 +81,14 @@ public:
 
     void run()
     {
-        for (int step = 0; step < kMaxSteps && !in_.empty() && frames_ < kMaxFramesPerInput; ++step) {
-            switch (in_.byte() % 8) {
-            case 0:
-                setStateOfBytes();
-                break;
-            case 1:
-                setStateOfRecord();
-                break;
-            case 2:
-                instance_->controller()->setParamNormalized(paramId(in_, numParams_), in_.hostDouble());
-                break;
-            case 3:
-                text();
-                break;
-            case 4:
-            case 5:
-                process();
-                break;
-            case 6:
-                roundTrip();
-                break;
-            default:
-                instance_->component()->setActive(in_.byte() & 1);
-                break;
-            }
-        }
+        lumeno_fuzz::runSteps(in_, frames_, *this);
         roundTrip();
         if (instance_->close() != 0)
             fail("references left after close");
     }
 
-private:
-    void setStateOfBytes()
+    // The steps, as runSteps chooses them.
+    void stateOfBytes()
     {
         std::vector<std::uint8_t> bytes(in_.byte());
         for (auto& b : bytes)
@@ -142,7 +101,7 @@ private:
     }
 
     // A record of the right shape, its fields as the fuzzer chooses.
-    void setStateOfRecord()
+    void stateOfRecord()
     {
         const std::vector<std::uint8_t> bytes = in_.stateRecord(numParams_);
         vst3host::MemoryStream stream(bytes);
@@ -150,6 +109,10 @@ private:
         if (instance_->controller()->setComponentState(&stream) != kResultOk && savedState(*instance_) != before)
             fail("a refused state changed the values");
     }
+
+    void setParameter() { instance_->controller()->setParamNormalized(paramId(in_, numParams_), in_.hostDouble()); }
+
+    void lifecycle() { instance_->component()->setActive(in_.byte() & 1); }
 
     void text()
     {
@@ -244,6 +207,7 @@ private:
             fail("a state read back saves differently");
     }
 
+private:
     ByteReader& in_;
     int numParams_;
     vst3host::HostApplication host_;
@@ -257,9 +221,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ByteReader in(data, size);
-    const int edition = 1 + in.byte() % 3;
-    Session session(in, edition, module(edition));
-    session.run();
-    return 0;
+    return lumeno_fuzz::runInput<Session>(data, size, module);
 }

@@ -15,7 +15,7 @@ shift 4
 status=0
 fail() { echo "FAIL $module: $*"; status=1; }
 
-system_dll='^(kernel32|msvcrt|ucrtbase|ntdll|user32|advapi32|api-ms-win-[a-z0-9-]+)\.dll$'
+. "$(dirname "$0")/../support/check-pe-module.sh"
 for module in "$@"; do
     file=$(basename "$module")
     name=${file%.*}
@@ -30,23 +30,8 @@ for module in "$@"; do
         [ "$names" = "$want" ] || fail "exports [$names], want [$want]"
         ok="exports $names"
     else
-        headers=$("$tool" -p "$module" 2>&1) || { fail "$headers"; continue; }
-        grep -q "file format $format\$" <<<"$headers" || fail "not a $format image"
-        names=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" | awk '/^\t\[/ {print $NF}' | sort | tr '\n' ' ')
-        want="ExitDll GetPluginFactory InitDll "
-        [ "$names" = "$want" ] || fail "exports [$names], want [$want]"
-        imports=$(awk '/^\tDLL Name:/ {print $3}' <<<"$headers")
-        foreign=$(grep -Eiv "$system_dll" <<<"$imports")
-        if [ -z "$imports" ] || [ -n "$foreign" ]; then
-            fail "imports from $(tr '\n' ' ' <<<"${foreign:-nothing}")"
-        fi
-        stamp=$(awk -F'\t+' '/^Time\/Date/ {print $2; exit}' <<<"$headers")
-        base=$(awk '/^ImageBase/ {print $2}' <<<"$headers")
-        case $format in pei-i386) image_base=10000000 ;; *) image_base=0000000180000000 ;; esac
-        if [ "$stamp" != "Thu Jan  1 00:00:00 1970" ] || [ "$base" != "$image_base" ]; then
-            fail "time stamp '$stamp', image base $base (want none and $image_base)"
-        fi
-        ok="exports $names; imports $(tr '\n' ' ' <<<"$imports")"
+        check_pe_module "$tool" "$format" "GetPluginFactory InitDll ExitDll" "$module" || continue
+        ok=$pe_ok
     fi
     [ $status -eq 0 ] && echo "ok   $module: $ok"
 done

@@ -1,5 +1,5 @@
-// The component's saved state: the edition's control host values in a small
-// versioned little-endian record.
+// A plug-in's saved state in every format that keeps its own (VST3, CLAP):
+// the edition's control host values in a small versioned little-endian record.
 //
 //   bytes 0-3    "LMV3"
 //   bytes 4-7    format version, 1
@@ -16,17 +16,17 @@
 
 #include "editions.h"
 
-namespace lumeno_vst3 {
+namespace lumeno {
 
 constexpr std::size_t kStateHeaderBytes = 16;
-constexpr std::size_t kMaxStateBytes = kStateHeaderBytes + 4 * lumeno::kMaxParameters;
+constexpr std::size_t kMaxStateBytes = kStateHeaderBytes + 4 * kMaxParameters;
 constexpr std::uint32_t kStateVersion = 1;
 
 // The record for these host values (one per control); returns its length.
-std::size_t encodeState(const lumeno::Edition& edition, const float* hostValues, std::uint8_t* out);
+std::size_t encodeState(const Edition& edition, const float* hostValues, std::uint8_t* out);
 
 // True when bytes[0 .. size) is exactly a record of this edition whose every
 // value is a number from 0 to 1; only then are hostValues written.
-bool decodeState(const lumeno::Edition& edition, const std::uint8_t* bytes, std::size_t size, float* hostValues);
+bool decodeState(const Edition& edition, const std::uint8_t* bytes, std::size_t size, float* hostValues);
 
-}  // namespace lumeno_vst3
+}  // namespace lumeno

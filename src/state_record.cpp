@@ -1,8 +1,8 @@
-#include "state.h"
+#include "state_record.h"
 
 #include <cstring>
 
-namespace lumeno_vst3 {
+namespace lumeno {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'L', 'M', 'V', '3'};
@@ -21,14 +21,14 @@ std::uint32_t getU32(const std::uint8_t* in)
     return value;
 }
 
-std::size_t stateBytes(const lumeno::Edition& edition)
+std::size_t stateBytes(const Edition& edition)
 {
     return kStateHeaderBytes + 4 * static_cast<std::size_t>(edition.numParameters);
 }
 
 }  // namespace
 
-std::size_t encodeState(const lumeno::Edition& edition, const float* hostValues, std::uint8_t* out)
+std::size_t encodeState(const Edition& edition, const float* hostValues, std::uint8_t* out)
 {
     std::memcpy(out, kMagic, sizeof kMagic);
     putU32(out + 4, kStateVersion);
@@ -42,13 +42,13 @@ std::size_t encodeState(const lumeno::Edition& edition, const float* hostValues,
     return stateBytes(edition);
 }
 
-bool decodeState(const lumeno::Edition& edition, const std::uint8_t* bytes, std::size_t size, float* hostValues)
+bool decodeState(const Edition& edition, const std::uint8_t* bytes, std::size_t size, float* hostValues)
 {
     if (size != stateBytes(edition) || std::memcmp(bytes, kMagic, sizeof kMagic) != 0 ||
         getU32(bytes + 4) != kStateVersion || getU32(bytes + 8) != static_cast<std::uint32_t>(edition.number) ||
         getU32(bytes + 12) != static_cast<std::uint32_t>(edition.numParameters))
         return false;
-    float values[lumeno::kMaxParameters];
+    float values[kMaxParameters];
     for (int i = 0; i < edition.numParameters; ++i) {
         const std::uint32_t bits = getU32(bytes + kStateHeaderBytes + 4 * static_cast<std::size_t>(i));
         std::memcpy(&values[i], &bits, sizeof bits);
@@ -60,4 +60,4 @@ bool decodeState(const lumeno::Edition& edition, const std::uint8_t* bytes, std:
     return true;
 }
 
-}  // namespace lumeno_vst3
+}  // namespace lumeno
