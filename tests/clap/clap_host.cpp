@@ -3,23 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "shared_library.h"
 
 namespace claphost {
 namespace {
 
-void* symbol(void* handle, const char* name)
-{
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-    return dlsym(handle, name);
-#endif
-}
+using lumeno_test::sharedLibrarySymbol;
 
 Host& hostOf(const clap::Host* host) { return *static_cast<Host*>(host->host_data); }
 
@@ -81,23 +70,10 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string& error
 {
     std::unique_ptr<Module> module(new Module);
     module->path_ = path;
-#if defined(_WIN32)
-    std::string windowsPath = path;
-    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-    module->handle_ = reinterpret_cast<void*>(LoadLibraryA(windowsPath.c_str()));
-    if (!module->handle_) {
-        error = path + ": LoadLibrary error " + std::to_string(GetLastError());
+    module->handle_ = lumeno_test::openSharedLibrary(path, error);
+    if (!module->handle_)
         return nullptr;
-    }
-#else
-    module->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module->handle_) {
-        const char* why = dlerror();
-        error = path + ": " + (why ? why : "dlopen failed");
-        return nullptr;
-    }
-#endif
-    module->entry_ = static_cast<const clap::PluginEntry*>(symbol(module->handle_, "clap_entry"));
+    module->entry_ = static_cast<const clap::PluginEntry*>(sharedLibrarySymbol(module->handle_, "clap_entry"));
     if (!module->entry_) {
         error = path + ": no clap_entry";
         return nullptr;
@@ -109,13 +85,8 @@ Module::~Module()
 {
     while (initialised_ > 0)
         deinit();
-    if (!handle_)
-        return;
-#if defined(_WIN32)
-    FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-    dlclose(handle_);
-#endif
+    if (handle_)
+        lumeno_test::closeSharedLibrary(handle_);
 }
 
 bool Module::init()
@@ -139,7 +110,7 @@ const clap::PluginFactory* Module::factory() const
     return static_cast<const clap::PluginFactory*>(entry_->get_factory(clap::kPluginFactoryId));
 }
 
-bool Module::exports(const char* name) const { return symbol(handle_, name) != nullptr; }
+bool Module::exports(const char* name) const { return sharedLibrarySymbol(handle_, name) != nullptr; }
 
 // ---------------------------------------------------------------- host
 

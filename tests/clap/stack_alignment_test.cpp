@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clap_editions.h"
+#include "shifted_session.h"
 #include "shifted_stack_call.h"
 
 using lumeno_clap_test::allEditions;
@@ -85,30 +86,17 @@ std::vector<std::string> session(const claphost::Module& module, const claphost:
     words.push_back(256);
     note("activate", boolean(call(offset, plugin->activate, words)));
     note("start_processing", boolean(call(offset, plugin->start_processing, {word(plugin)})));
-    std::vector<float> inL(256), inR(256), outL(256), outR(256);
-    for (std::size_t n = 0; n < 256; ++n) {
-        inL[n] = static_cast<float>(n % 17) / 17.0f - 0.5f;
-        inR[n] = static_cast<float>(n % 29) / 29.0f - 0.5f;
-    }
+    std::vector<float> inL, inR, outL(256), outR(256);
+    lumeno_test::fillSessionSignal(inL, inR, 256);
     claphost::EventList events;
     events.add(100, 0, 0.5);
     claphost::StereoBlock block(inL.data(), inR.data(), outL.data(), outR.data(), 256, &events);
     note("process", call(offset, plugin->process, {word(plugin), word(&block.process)}));
-    std::uint32_t sum = 0;
-    for (std::size_t n = 0; n < 256; ++n) {
-        std::uint32_t l, r;
-        std::memcpy(&l, &outL[n], 4);
-        std::memcpy(&r, &outR[n], 4);
-        sum = sum * 31 + l * 7 + r;
-    }
-    note("output bits", sum);
+    note("output bits", lumeno_test::outputBits(outL, outR));
 
     claphost::OutputStream saved;
     note("save", boolean(call(offset, state->save, {word(plugin), word(saved.record())})));
-    std::string bytes;
-    for (std::uint8_t b : saved.bytes)
-        bytes += std::to_string(b) + ",";
-    notes.push_back("state " + bytes);
+    notes.push_back(lumeno_test::stateLine(saved.bytes));
     claphost::InputStream load(saved.bytes);
     load.chunk = 3;
     note("load", boolean(call(offset, state->load, {word(plugin), word(load.record())})));

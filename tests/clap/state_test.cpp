@@ -20,11 +20,7 @@ using lumeno_clap_test::ClapEditionTest;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes record(int edition, const std::vector<float>& values, std::uint32_t version = 1)
-{
-    return lumeno_test::stateRecord(edition, values, version);
-}
+using lumeno_test::stateRecord;
 
 // Off every default and above every floor, and not values a host's slider
 // lands on by chance.
@@ -64,7 +60,7 @@ TEST_P(State, SavesTheRecordOfItsValuesThroughShortWrites)
         claphost::OutputStream stream;
         stream.chunk = chunk;
         ASSERT_TRUE(save(stream)) << "chunks of " << chunk;
-        EXPECT_EQ(stream.bytes, record(GetParam().number, wanted)) << "chunks of " << chunk;
+        EXPECT_EQ(stream.bytes, stateRecord(GetParam().number, wanted)) << "chunks of " << chunk;
     }
 }
 
@@ -75,7 +71,7 @@ TEST_P(State, LoadsARecordThroughShortReadsBitForBit)
     for (std::size_t chunk : {SIZE_MAX, std::size_t{1}, std::size_t{3}}) {
         auto fresh = newInstance();
         ASSERT_TRUE(fresh);
-        claphost::InputStream stream(record(GetParam().number, wanted));
+        claphost::InputStream stream(stateRecord(GetParam().number, wanted));
         stream.chunk = chunk;
         ASSERT_TRUE(fresh->state()->load(fresh->plugin(), stream.record())) << "chunks of " << chunk;
         for (std::size_t i = 0; i < wanted.size(); ++i)
@@ -84,7 +80,7 @@ TEST_P(State, LoadsARecordThroughShortReadsBitForBit)
                 << i;
         claphost::OutputStream again;
         ASSERT_TRUE(fresh->state()->save(fresh->plugin(), again.record()));
-        EXPECT_EQ(again.bytes, record(GetParam().number, wanted));
+        EXPECT_EQ(again.bytes, stateRecord(GetParam().number, wanted));
     }
     EXPECT_EQ(host.rescans, 3) << "each load tells the host its values changed";
 }
@@ -93,7 +89,7 @@ TEST_P(State, RefusesEveryStreamThatIsNotExactlyItsRecord)
 {
     const int n = GetParam().numParams;
     const int other = GetParam().number == 1 ? 2 : 1;
-    const Bytes good = record(GetParam().number, offDefaults(n));
+    const Bytes good = stateRecord(GetParam().number, offDefaults(n));
     auto with = [&](std::function<void(Bytes&)> change) {
         Bytes b = good;
         change(b);
@@ -115,14 +111,14 @@ TEST_P(State, RefusesEveryStreamThatIsNotExactlyItsRecord)
         {"one byte long", with([](Bytes& b) { b.push_back(0); }), nullptr},
         {"twice the record", with([&](Bytes& b) { b.insert(b.end(), good.begin(), good.end()); }), nullptr},
         {"another magic", with([](Bytes& b) { b[3] = 'X'; }), nullptr},
-        {"version 2", record(GetParam().number, offDefaults(n), 2), nullptr},
-        {"version 0", record(GetParam().number, offDefaults(n), 0), nullptr},
-        {"another edition's record", record(other, offDefaults(other == 1 ? 3 : 6)), nullptr},
+        {"version 2", stateRecord(GetParam().number, offDefaults(n), 2), nullptr},
+        {"version 0", stateRecord(GetParam().number, offDefaults(n), 0), nullptr},
+        {"another edition's record", stateRecord(other, offDefaults(other == 1 ? 3 : 6)), nullptr},
         {"this edition's number, another count", with([](Bytes& b) { b[12] ^= 1; }), nullptr},
-        {"a NaN", record(GetParam().number, nan), nullptr},
-        {"above 1", record(GetParam().number, above), nullptr},
-        {"below 0", record(GetParam().number, below), nullptr},
-        {"infinity", record(GetParam().number, inf), nullptr},
+        {"a NaN", stateRecord(GetParam().number, nan), nullptr},
+        {"above 1", stateRecord(GetParam().number, above), nullptr},
+        {"below 0", stateRecord(GetParam().number, below), nullptr},
+        {"infinity", stateRecord(GetParam().number, inf), nullptr},
         {"a read error half way", good, [](claphost::InputStream& s) { s.failFrom = 10; }},
         {"a read error at once", good, [](claphost::InputStream& s) { s.failFrom = 0; }},
         {"a read that claims too much", good, [](claphost::InputStream& s) { s.reportTooMany = true; }},
@@ -174,7 +170,7 @@ TEST_P(State, LoadWhileActiveReachesTheNextBlockAndTellsTheHost)
     ASSERT_TRUE(reference->start());
 
     ASSERT_TRUE(instance->start());
-    claphost::InputStream stream(record(GetParam().number, wanted));
+    claphost::InputStream stream(stateRecord(GetParam().number, wanted));
     ASSERT_TRUE(load(stream));
     EXPECT_EQ(host.rescans, 1);
 
@@ -187,7 +183,7 @@ TEST_P(State, LoadWhileActiveReachesTheNextBlockAndTellsTheHost)
     EXPECT_TRUE(a == b);
     claphost::OutputStream saved;
     ASSERT_TRUE(save(saved));
-    EXPECT_EQ(saved.bytes, record(GetParam().number, wanted));
+    EXPECT_EQ(saved.bytes, stateRecord(GetParam().number, wanted));
 }
 
 INSTANTIATE_TEST_SUITE_P(Clap, State, testing::ValuesIn(allEditions()), lumeno_clap_test::editionName);

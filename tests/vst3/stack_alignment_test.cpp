@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shifted_session.h"
 #include "shifted_stack_call.h"
 #include "vst3_editions.h"
 
@@ -70,30 +71,17 @@ std::vector<std::string> session(vst3host::Module& module, const Uid& cid, vst3h
     note("getParameterInfo", callSlot(offset, controller, 9, int32{0}, &parameter));
     notes.push_back("title " + vst3host::ascii(parameter.title, 128));
 
-    std::vector<float> inL(256), inR(256), outL(256), outR(256);
-    for (std::size_t n = 0; n < 256; ++n) {
-        inL[n] = static_cast<float>(n % 17) / 17.0f - 0.5f;
-        inR[n] = static_cast<float>(n % 29) / 29.0f - 0.5f;
-    }
+    std::vector<float> inL, inR, outL(256), outR(256);
+    lumeno_test::fillSessionSignal(inL, inR, 256);
     vst3host::ParameterChanges changes;
     changes.add(0, 100, 0.5);
     vst3host::StereoBlock block(inL.data(), inR.data(), outL.data(), outR.data(), 256, &changes);
     note("process", callSlot(offset, processor, 9, &block.data));
-    std::uint32_t sum = 0;
-    for (std::size_t n = 0; n < 256; ++n) {
-        std::uint32_t l, r;
-        std::memcpy(&l, &outL[n], 4);
-        std::memcpy(&r, &outR[n], 4);
-        sum = sum * 31 + l * 7 + r;
-    }
-    note("output bits", sum);
+    note("output bits", lumeno_test::outputBits(outL, outR));
 
     vst3host::MemoryStream stream;
     note("getState", callSlot(offset, component, 13, static_cast<IBStream*>(&stream)));
-    std::string bytes;
-    for (std::uint8_t b : stream.bytes())
-        bytes += std::to_string(b) + ",";
-    notes.push_back("state " + bytes);
+    notes.push_back(lumeno_test::stateLine(stream.bytes()));
     stream.rewind();
     note("setState", callSlot(offset, component, 12, static_cast<IBStream*>(&stream)));
 

@@ -21,11 +21,7 @@ using namespace vst3;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes record(int edition, const std::vector<float>& values, std::uint32_t version = 1)
-{
-    return lumeno_test::stateRecord(edition, values, version);
-}
+using lumeno_test::stateRecord;
 
 // Values away from every default, exact in binary, one per control.
 std::vector<float> settings(int count)
@@ -41,19 +37,6 @@ protected:
         for (std::size_t i = 0; i < values.size(); ++i)
             ASSERT_EQ(instance->controller()->setParamNormalized(static_cast<ParamID>(i), values[i]), kResultOk);
     }
-    std::vector<double> values(IEditController* controller)
-    {
-        std::vector<double> out;
-        for (int i = 0; i < GetParam().numParams; ++i)
-            out.push_back(controller->getParamNormalized(static_cast<ParamID>(i)));
-        return out;
-    }
-    Bytes saved()
-    {
-        MemoryStream stream;
-        EXPECT_EQ(instance->component()->getState(&stream), kResultOk);
-        return stream.bytes();
-    }
 };
 
 TEST_P(State, SavedRightAfterAChangeTheRecordHoldsIt)
@@ -61,10 +44,10 @@ TEST_P(State, SavedRightAfterAChangeTheRecordHoldsIt)
     const int n = GetParam().numParams;
     const std::vector<float> defaults =
         n == 3 ? std::vector<float>{0.003f, 0.8f, 0.8f} : std::vector<float>{0.003f, 1.0f, 0.8f, 1.0f, 0.8f, 0.5f};
-    EXPECT_EQ(saved(), record(GetParam().number, defaults)) << "the defaults";
+    EXPECT_EQ(saved(), stateRecord(GetParam().number, defaults)) << "the defaults";
     set(settings(n));
     // No process call in between: the controller's value is the state's.
-    EXPECT_EQ(saved(), record(GetParam().number, settings(n)));
+    EXPECT_EQ(saved(), stateRecord(GetParam().number, settings(n)));
 }
 
 TEST_P(State, RestoresIntoAFreshInstanceExactly)
@@ -106,7 +89,7 @@ std::vector<Refused> refusedStreams(int edition, int n)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const Bytes good = record(edition, settings(n));
+    const Bytes good = stateRecord(edition, settings(n));
     std::vector<Refused> cases;
     auto plain = [](MemoryStream&) {};
     for (std::size_t length = 0; length < good.size(); ++length)
@@ -120,16 +103,16 @@ std::vector<Refused> refusedStreams(int edition, int n)
     Bytes magic = good;
     magic[3] = '2';
     cases.push_back({"wrong magic", plain, magic});
-    cases.push_back({"version 0", plain, record(edition, settings(n), 0)});
-    cases.push_back({"version 2", plain, record(edition, settings(n), 2)});
-    cases.push_back({"another edition", plain, record(edition == 1 ? 2 : 1, settings(n))});
-    cases.push_back({"edition 4", plain, record(4, settings(n))});
+    cases.push_back({"version 0", plain, stateRecord(edition, settings(n), 0)});
+    cases.push_back({"version 2", plain, stateRecord(edition, settings(n), 2)});
+    cases.push_back({"another edition", plain, stateRecord(edition == 1 ? 2 : 1, settings(n))});
+    cases.push_back({"edition 4", plain, stateRecord(4, settings(n))});
     std::vector<float> fewer = settings(n);
     fewer.pop_back();
-    cases.push_back({"a control short", plain, record(edition, fewer)});
+    cases.push_back({"a control short", plain, stateRecord(edition, fewer)});
     std::vector<float> more = settings(n);
     more.push_back(0.5f);
-    cases.push_back({"a control too many", plain, record(edition, more)});
+    cases.push_back({"a control too many", plain, stateRecord(edition, more)});
     Bytes count = good;
     count[12] = 0xFF;
     count[15] = 0x7F;
@@ -137,7 +120,7 @@ std::vector<Refused> refusedStreams(int edition, int n)
     for (float bad : {nan, -nan, inf, -inf, -0.5f, 1.0000001f, 2.0f, -std::numeric_limits<float>::denorm_min()}) {
         std::vector<float> values = settings(n);
         values[static_cast<std::size_t>(n - 1)] = bad;
-        cases.push_back({"a value that is no host value", plain, record(edition, values)});
+        cases.push_back({"a value that is no host value", plain, stateRecord(edition, values)});
     }
     cases.push_back({"a read that fails at once", [](MemoryStream& s) { s.failFrom = 0; }, good});
     cases.push_back({"a read that fails midway", [](MemoryStream& s) { s.failFrom = 9; }, good});

@@ -88,19 +88,6 @@ void putFloat(Bytes& bytes, std::size_t at, float value)
 class Vst2State : public Vst3EditionTest {
 protected:
     bool takesVst2() const { return GetParam().number == 1; }
-    std::vector<double> values(IEditController* controller) const
-    {
-        std::vector<double> out;
-        for (int i = 0; i < GetParam().numParams; ++i)
-            out.push_back(controller->getParamNormalized(static_cast<ParamID>(i)));
-        return out;
-    }
-    Bytes saved()
-    {
-        MemoryStream stream;
-        EXPECT_EQ(instance->component()->getState(&stream), kResultOk);
-        return stream.bytes();
-    }
     // Hands the record to a fresh instance's component, then to its
     // controller; true when both took it. A refusal must change nothing and
     // leave the stream where it started.

@@ -81,4 +81,19 @@ std::unique_ptr<vst3host::Instance> Vst3EditionTest::newInstance()
     return made;
 }
 
+std::vector<double> Vst3EditionTest::values(vst3::IEditController* controller) const
+{
+    std::vector<double> out;
+    for (int i = 0; i < GetParam().numParams; ++i)
+        out.push_back(controller->getParamNormalized(static_cast<vst3::ParamID>(i)));
+    return out;
+}
+
+std::vector<std::uint8_t> Vst3EditionTest::saved() const
+{
+    vst3host::MemoryStream stream;
+    EXPECT_EQ(instance->component()->getState(&stream), vst3::kResultOk);
+    return stream.bytes();
+}
+
 }  // namespace lumeno_vst3_test

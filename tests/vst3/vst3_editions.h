@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,6 +39,10 @@ protected:
     void TearDown() override;
     // Another instance from the same module; closed by the caller.
     std::unique_ptr<vst3host::Instance> newInstance();
+    // Every control's normalized value, as this controller reports it.
+    std::vector<double> values(vst3::IEditController* controller) const;
+    // The bytes the instance's component writes through getState.
+    std::vector<std::uint8_t> saved() const;
 
     std::unique_ptr<vst3host::Module> module;
     vst3host::HostApplication host;

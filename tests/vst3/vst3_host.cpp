@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "shared_library.h"
 
 namespace vst3host {
 namespace {
@@ -33,24 +29,7 @@ constexpr const char* kModuleSuffix = ".so";
 
 using ModuleCall = bool (*)();
 using ModuleEntryCall = bool (*)(void*);
-
-void* symbol(void* handle, const char* name)
-{
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-    return dlsym(handle, name);
-#endif
-}
-
-void unload(void* handle)
-{
-#if defined(_WIN32)
-    FreeLibrary(static_cast<HMODULE>(handle));
-#else
-    dlclose(handle);
-#endif
-}
+using lumeno_test::sharedLibrarySymbol;
 
 }  // namespace
 
@@ -70,29 +49,19 @@ std::unique_ptr<Module> Module::open(const std::string& bundle, std::string& err
 {
     const std::string path = modulePath(bundle);
     std::unique_ptr<Module> module(new Module);
-#if defined(_WIN32)
-    std::string windowsPath = path;
-    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-    module->handle_ = reinterpret_cast<void*>(LoadLibraryA(windowsPath.c_str()));
-    if (!module->handle_) {
-        error = path + ": LoadLibrary error " + std::to_string(GetLastError());
+    module->handle_ = lumeno_test::openSharedLibrary(path, error);
+    if (!module->handle_)
         return nullptr;
-    }
+#if defined(_WIN32)
     // Optional on Windows; called when present, as hosts do.
-    if (auto init = reinterpret_cast<ModuleCall>(symbol(module->handle_, "InitDll")); init && !init()) {
+    if (auto init = reinterpret_cast<ModuleCall>(sharedLibrarySymbol(module->handle_, "InitDll")); init && !init()) {
         error = path + ": InitDll returned false";
         return nullptr;
     }
     module->entered_ = true;
 #else
-    module->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module->handle_) {
-        const char* why = dlerror();
-        error = path + ": " + (why ? why : "dlopen failed");
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<ModuleEntryCall>(symbol(module->handle_, "ModuleEntry"));
-    if (!entry || !symbol(module->handle_, "ModuleExit")) {
+    auto entry = reinterpret_cast<ModuleEntryCall>(sharedLibrarySymbol(module->handle_, "ModuleEntry"));
+    if (!entry || !sharedLibrarySymbol(module->handle_, "ModuleExit")) {
         error = path + ": ModuleEntry or ModuleExit is missing";
         return nullptr;
     }
@@ -102,7 +71,7 @@ std::unique_ptr<Module> Module::open(const std::string& bundle, std::string& err
     }
     module->entered_ = true;
 #endif
-    auto getFactory = reinterpret_cast<GetFactoryProc>(symbol(module->handle_, "GetPluginFactory"));
+    auto getFactory = reinterpret_cast<GetFactoryProc>(sharedLibrarySymbol(module->handle_, "GetPluginFactory"));
     if (!getFactory) {
         error = path + ": GetPluginFactory is missing";
         return nullptr;
@@ -126,12 +95,12 @@ Module::~Module()
 #else
     const char* exitName = "ModuleExit";
 #endif
-    if (auto exit = reinterpret_cast<ModuleCall>(symbol(handle_, exitName)); exit && entered_ && !exit())
+    if (auto exit = reinterpret_cast<ModuleCall>(sharedLibrarySymbol(handle_, exitName)); exit && entered_ && !exit())
         std::fprintf(stderr, "%s returned false\n", exitName);
-    unload(handle_);
+    lumeno_test::closeSharedLibrary(handle_);
 }
 
-bool Module::exports(const char* name) const { return symbol(handle_, name) != nullptr; }
+bool Module::exports(const char* name) const { return sharedLibrarySymbol(handle_, name) != nullptr; }
 
 uint32 Module::releaseFactory()
 {
