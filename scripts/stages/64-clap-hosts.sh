@@ -60,11 +60,15 @@ PY
 }
 
 # render_in_qtractor EDITION OUT [STATE]: up to three tries, for a render
-# that fails to start or comes out all silent where the VST2 one is not.
+# that fails to start, hangs (a JACK client has been seen to wait forever on
+# a server that never answers: the try ends after three minutes, its whole
+# process group with it, the recipe's clean-up included) or comes out all
+# silent where the VST2 one is not.
 render_in_qtractor() {
     local edition=$1 out=$2 state=${3:-} try
     for try in 1 2 3; do
-        if STATE=$state bash "$render_script" "$(clap_file "$edition")" "$work/in.wav" "$out" >"$out.log" 2>&1; then
+        if STATE=$state timeout -k 10 180 bash "$render_script" "$(clap_file "$edition")" "$work/in.wav" "$out" \
+            >"$out.log" 2>&1; then
             all_zero "$out" || return 0
             echo "edition $edition: try $try came out silent" >&2
         else
