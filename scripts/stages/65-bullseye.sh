@@ -53,14 +53,17 @@ if [ "$(cat "$cache/root.packages" 2>/dev/null)" != "$root_packages" ]; then
     mv "$root.new" "$root"
     echo "$root_packages" >"$cache/root.packages"
 fi
-glibc=$(chroot "$root" ldd --version | head -n1)
-lumeno_log "bullseye: root ready ($glibc; $(chroot "$root" g++ --version | head -n1))"
+# sed reads to the end: head would leave ldd (a shell script writing line by
+# line) to die of SIGPIPE, which pipefail makes a failure.
+glibc=$(chroot "$root" ldd --version | sed -n 1p)
+lumeno_log "bullseye: root ready ($glibc; $(chroot "$root" g++ --version | sed -n 1p))"
 
 # What runs in the root: the host sources and the built modules, copied in.
 inside=$root/lumeno
 rm -rf "$inside"
 mkdir -p "$inside/src" "$inside/out" "$inside/signal"
 cp host/vsthost.h host/vsthost.cpp vst2/aeffect.h vst3/vst3abi.h tests/vst3/vst3_host.h tests/vst3/vst3_host.cpp \
+    tests/support/shared_library.h tests/support/shared_library.cpp \
     tests/modules/bullseye/render_cases.h tests/modules/bullseye/vst2_render.cpp tests/modules/bullseye/vst3_render.cpp \
     tests/modules/load_cycles.cpp "$inside/src/"
 # load_cycles reads the LV2 descriptor's declaration: this machine's lv2-dev header.
@@ -74,7 +77,7 @@ as_root mount -t proc proc "$root/proc"
 build_hosts() {
     local top=$1 cxx=(g++ -std=c++17 -O2 -Wall -Wextra -ffp-contract=off -I"$1/src")
     "${cxx[@]}" -o "$top/vst2_render" "$top/src/vst2_render.cpp" "$top/src/vsthost.cpp" -ldl
-    "${cxx[@]}" -o "$top/vst3_render" "$top/src/vst3_render.cpp" "$top/src/vst3_host.cpp" -ldl
+    "${cxx[@]}" -o "$top/vst3_render" "$top/src/vst3_render.cpp" "$top/src/vst3_host.cpp" "$top/src/shared_library.cpp" -ldl
     "${cxx[@]}" -o "$top/load_cycles" "$top/src/load_cycles.cpp" -ldl
 }
 in_root() { chroot "$root" env -i PATH=/usr/bin:/bin LC_ALL=C "$@"; }
